@@ -451,10 +451,17 @@ void TMainForm::DialogOnFind(ved::TVedFindDialog* dialog) {
     findDlg_->FindEdit()->setText(text);
 }
 
-void TMainForm::DialogOnReplace(bool all) {
+bool TMainForm::ReplaceAllowed() {
     TEditorForm* editor = ActiveEditor();
-    if (!editor)
+    // the command's enabling also brings the text's read-only state up to date
+    return editor && IsChildCommandEnabled(cmReplace) && !editor->TextEditor()->ReadOnly();
+}
+
+void TMainForm::DialogOnReplace(bool all) {
+    // A click can arrive before the next idle call has disabled the buttons.
+    if (!ReplaceAllowed())
         return;
+    TEditorForm* editor = ActiveEditor();
     TEditorSearch& search = EditorSearch();
     search.options = (replaceDlg_->Options() & ~(ved::soReplaceOnce | ved::soReplaceAll)) |
                      (all ? ved::soReplaceAll : ved::soReplaceOnce);
@@ -528,6 +535,7 @@ void TMainForm::EnableCommands() {
     beepButton_->setChecked(wrapper.SimulatedBeep());
     viewCompiledItem_->setEnabled(wrapper.AttachedEditor() != nullptr);
     optionEnvironmentItem_->setEnabled(!wrapper.DownloadActive());
+    replaceDlg_->SetReplaceEnabled(ReplaceAllowed());
 }
 
 void TMainForm::UpdateViewMenu() {

@@ -104,6 +104,8 @@ private:
     void UpdateViewMenu();
     void OpenSearchDialog(bool replace, const QPoint& at, const QString& preset);
     void DialogOnFind(ved::TVedFindDialog* dialog);
+    // Replacing is enabled: a source window is active and its text may change.
+    bool ReplaceAllowed();
     void DialogOnReplace(bool all);
     void UpdateStatusPanels();
     void AppHint();

@@ -1153,6 +1153,39 @@ private slots:
         QVERIFY(h.editor->GetTopLine() + h.editor->VisibleRows() > 80);
     }
 
+    void aShortenedTextFillsTheWindow() {
+        Form f;
+        QVERIFY(f.Show());
+        f.editor->InsertText("eins\nzwei\ndrei");
+        const int rows = f.editor->VisibleRows();
+        QVERIFY(rows > 3 && rows < 60);
+        std::string pasted;
+        for (int i = 1; i <= 60; ++i)
+            pasted += "neu " + std::to_string(i) + "\r\n";
+        QApplication::clipboard()->setText(QString::fromStdString(pasted));
+        QTest::keyClick(f.editor, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(f.editor->GetTopLine() > 3);
+        // the undone paste leaves the three lines, shown from the top and with no bar
+        QTest::keyClick(f.editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.editor->Text(), std::string("eins\nzwei\ndrei"));
+        QCOMPARE(f.editor->GetTopLine(), 1);
+        QCOMPARE(f.editor->verticalScrollBar()->maximum(), 1);
+        QTRY_VERIFY(!f.editor->verticalScrollBar()->isVisible());
+        const QImage shown = f.editor->viewport()->grab().toImage();
+        QVERIFY(CountColor(shown, f.editor->FixedFont().Color()) > 0);
+
+        // deleting the selected end of a long text: its new last line on the last row
+        f.editor->Clear();
+        f.Fill(100);
+        QTest::keyClick(f.editor, Qt::Key_End, Qt::ControlModifier);
+        f.editor->SetSelection(95, 1, true, 1, 101);
+        QTest::keyClick(f.editor, Qt::Key_Delete);
+        QCOMPARE(f.editor->GetLineCount(), 95);
+        QCOMPARE(f.editor->GetTopLine(), 95 - rows + 1);
+        QCOMPARE(f.editor->verticalScrollBar()->value(), f.editor->verticalScrollBar()->maximum());
+        QCOMPARE(f.editor->verticalScrollBar()->maximum(), 95 - rows + 1);
+    }
+
     void findAndReplace() {
         Form f;
         QVERIFY(f.Show());
@@ -1194,6 +1227,14 @@ private slots:
         // undo takes the replacements back
         f.editor->Undo();
         QVERIFY(f.editor->Text().find("e") != std::string::npos);
+        // a read-only text is searched, never changed: all at once or the selected match
+        f.editor->SetReadOnly(true);
+        const std::string kept = f.editor->Text();
+        QCOMPARE(f.editor->Replace("hund", "Katze", soReplaceAll | soFromScope), 0);
+        QCOMPARE(f.editor->SelectedText(), std::string("Hund"));
+        QCOMPARE(f.editor->Replace("hund", "Katze", soReplaceOnce), 0);
+        QCOMPARE(f.editor->CaretPara(), 2);
+        QCOMPARE(f.editor->Text(), kept);
     }
 
     void replaceAllAsksNoRoomTestButFailsOnAFullParagraph() {

@@ -425,8 +425,9 @@ void TVedCustomEditor::ParaListChanged(const TParaChange& change, const TVedRing
     topPara_ = std::clamp<int32_t>(topPara_, 1, count);
     int column;
     LineOfPara(topPara_, std::max(topPos_, 1), topLine_, column);
-    // a view at the start of the text stays there, whatever is inserted before its first line
-    SetTopLineInternal(oldTop == 1 ? 1 : std::clamp<int32_t>(topLine_, 1, GetLineCount()));
+    // a view at the start of the text stays there, whatever is inserted before its first line;
+    // a text that now ends above the last row brings the top line up, filling the window
+    SetTopLineInternal(oldTop == 1 ? 1 : std::min(topLine_, LastTopLine()));
 
     switch (change.kind) {
     case TParaChangeKind::InsertedText:

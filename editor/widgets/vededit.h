@@ -290,6 +290,8 @@ private:
     void InvalidateAll();
     void ApplyWrapToWindow();
     void SetTopLineInternal(int32_t line);
+    // The top line that shows the last line on the last row (1 for a text that fits).
+    int32_t LastTopLine() const;
     void OnVerticalScroll(int value);
     void OnHorizontalScroll(int value);
     void MouseToText(QPoint point, int32_t& line, int& column) const;

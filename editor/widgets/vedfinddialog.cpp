@@ -90,12 +90,17 @@ QString TVedFindDialog::ResultText() const {
     return result_->text();
 }
 
+void TVedFindDialog::SetReplaceEnabled(bool on) {
+    replaceEnabled_ = on;
+    UpdateButtons();
+}
+
 void TVedFindDialog::UpdateButtons() {
     const bool any = !findEdit_->text().isEmpty();
     findButton_->setEnabled(any);
     if (replaceButton_) {
-        replaceButton_->setEnabled(any);
-        replaceAllButton_->setEnabled(any);
+        replaceButton_->setEnabled(any && replaceEnabled_);
+        replaceAllButton_->setEnabled(any && replaceEnabled_);
     }
 }
 

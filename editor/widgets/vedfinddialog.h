@@ -20,6 +20,8 @@ public:
     TVedFindDialog(TVedCustomEditor* editor, bool replace, QWidget* parent = nullptr);
 
     void SetEditor(TVedCustomEditor* editor) { editor_ = editor; }
+    // The replace buttons follow the owner's enabling of replacing (off for a read-only text).
+    void SetReplaceEnabled(bool on);
     // The option bits of the editor's Replace for the boxes now checked.
     int Options() const;
     QLineEdit* FindEdit() const { return findEdit_; }
@@ -57,6 +59,7 @@ private:
     QPushButton* replaceAllButton_ = nullptr;
     QLabel* result_;
     int lastResult_ = -1;
+    bool replaceEnabled_ = true;
 };
 
 } // namespace ved

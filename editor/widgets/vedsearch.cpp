@@ -21,6 +21,9 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
     // an empty pattern matches nowhere; an empty replacement removes the matches
     if (find.empty())
         return -1;
+    // a read-only text is searched, never changed
+    if (GetReadOnly())
+        options &= ~(soReplaceOnce | soReplaceAll);
     const bool replacing = options & (soReplaceOnce | soReplaceAll);
     const bool all = options & soReplaceAll;
     const bool backwards = options & soBackwards;
@@ -40,8 +43,7 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
         return true;
     };
     int count = 0;
-    if (replacing && !GetReadOnly() && HasSelection() && selStartPara_ == selEndPara_ &&
-        sameText(SelectedText())) {
+    if (replacing && HasSelection() && selStartPara_ == selEndPara_ && sameText(SelectedText())) {
         if (const uint16_t code = InsertText(with)) {
             DoOnError(code);
             return code;

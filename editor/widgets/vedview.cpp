@@ -87,6 +87,10 @@ void TVedCustomEditor::ResetScrollBars(bool repaint) {
     UpdateCaret();
 }
 
+int32_t TVedCustomEditor::LastTopLine() const {
+    return std::max<int32_t>(1, GetLineCount() - visibleRows_ + 1);
+}
+
 void TVedCustomEditor::SetTopLineInternal(int32_t line) {
     topLine_ = std::max<int32_t>(line, 1);
     int32_t offset = 0;
@@ -101,7 +105,7 @@ void TVedCustomEditor::OnVerticalScroll(int value) {
     if (value <= 1)
         top = 1;
     else if (value >= verticalScrollBar()->maximum())
-        top = std::max<int32_t>(1, GetLineCount() - visibleRows_ + 1);
+        top = LastTopLine();
     else
         top = int32_t(value) * vScale_;
     ScrollText(0, top - topLine_);
@@ -121,9 +125,7 @@ void TVedCustomEditor::ScrollText(int columnDelta, int32_t lineDelta) {
         leftColumn_ = 0;
     else
         leftColumn_ += columnDelta;
-    int32_t top = topLine_ + lineDelta;
-    top = std::min<int32_t>(top, GetLineCount() - visibleRows_ + 1);
-    SetTopLineInternal(std::max<int32_t>(top, 1));
+    SetTopLineInternal(std::min<int32_t>(topLine_ + lineDelta, LastTopLine()));
     if (leftColumn_ == oldLeft && topLine_ == oldTop) {
         UpdateCaret();
         return;

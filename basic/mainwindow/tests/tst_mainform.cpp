@@ -349,6 +349,51 @@ private slots:
         CloseAndFree(form);
     }
 
+    void theSimulatedSourceStaysAsItRuns() {
+        auto form = testing::StartMainForm();
+        TEditorForm* editor = form->OpenEditor(
+            File("sim.bas", "DIM n AS BYTE\r\nn = 5\r\nn = n + 1\r\nPRINT n\r\nEND\r\n"));
+        THiliteEditor* text = editor->TextEditor();
+        form->AppIdle();
+        // the replace dialog, opened before the run, stays open through it
+        form->CommandItem(cmReplace)->trigger();
+        ved::TVedFindDialog* replace = form->ReplaceDialog();
+        replace->FindEdit()->setText(QStringLiteral("n"));
+        replace->ReplaceEdit()->setText(QStringLiteral("k"));
+        replace->WholeWordsBox()->setChecked(true);
+        QVERIFY(replace->ReplaceAllButton()->isEnabled());
+        // halted on the first statement, with no idle call since the run began
+        text->SetCaretPosition(2, 1);
+        for (int cmd : {cmToggleBreakpoint, cmCompile, cmRun}) {
+            form->AppIdle();
+            form->CommandItem(cmd)->trigger();
+        }
+        QCOMPARE(Linotrex().GetRunState(), TLinotrex::Halted);
+        QCOMPARE(Linotrex().ExecLine(), 2);
+        const std::string source = text->Text();
+        replace->FromStartBox()->setChecked(true);
+        QTest::mouseClick(replace->ReplaceAllButton(), Qt::LeftButton);
+        QCOMPARE(text->Text(), source);
+        form->AppIdle();
+        QCOMPARE(text->Text(), source);
+        QCOMPARE(form->StatusPanel(1)->text(), QString());
+        QCOMPARE(form->StatusPanel(2)->text(), QStringLiteral("Nur lesen"));
+        QVERIFY(!replace->ReplaceButton()->isEnabled());
+        QVERIFY(!replace->ReplaceAllButton()->isEnabled());
+        QVERIFY(replace->FindButton()->isEnabled());
+
+        // the simulation reset, the buttons are back and replace
+        form->CommandItem(cmReset)->trigger();
+        form->AppIdle();
+        QVERIFY(replace->ReplaceAllButton()->isEnabled());
+        replace->FromStartBox()->setChecked(true);
+        QTest::mouseClick(replace->ReplaceAllButton(), Qt::LeftButton);
+        QCOMPARE(text->GetLineString(4), std::string("PRINT k"));
+        replace->hide();
+        text->SetModified(false);
+        CloseAndFree(form);
+    }
+
     void optionItemsOpenTheirDialogs() {
         auto form = testing::StartMainForm();
         form->AppIdle();

@@ -32,6 +32,18 @@ public:
     TFailingSync& operator=(const TFailingSync&) = delete;
 };
 
+// A modification time long past for the file at path, to tell whether a save stamped it.
+inline constexpr time_t PastTime = 1000000000;
+inline bool SetPastTime(const char* path) {
+    const struct timespec times[2] = {{PastTime, 0}, {PastTime, 0}};
+    return ::utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+inline bool HasPastTime(const char* path) {
+    struct stat status {};
+    return ::stat(path, &status) == 0 && status.st_mtim.tv_sec == PastTime &&
+           status.st_mtim.tv_nsec == 0;
+}
+
 template <class Function> Function* Next(const char* name) {
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }

@@ -152,8 +152,7 @@ TEST_F(SaveFile, AFailedFlushInPlacePutsAllOfTheOldContentBackWithItsTime) {
     for (int line = 1; line <= 600; ++line)
         old += "Zeile " + std::to_string(line) + "\n";
     const std::string path = File("doc.txt", old);
-    const struct timespec then[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), then, 0), 0);
+    ASSERT_TRUE(seam::SetPastTime(path.c_str()));
     for (const std::string& text : {std::string(100, 'k'), std::string(20000, 'l')}) {
         platform::SaveFailure failure;
         {
@@ -165,9 +164,7 @@ TEST_F(SaveFile, AFailedFlushInPlacePutsAllOfTheOldContentBackWithItsTime) {
         EXPECT_EQ(failure.path, path);
         EXPECT_EQ(failure.left, platform::SaveLeft::Unchanged) << text.size();
         EXPECT_TRUE(Content(path) == old) << text.size();
-        const struct stat status = Status(path);
-        EXPECT_EQ(status.st_mtim.tv_sec, then[1].tv_sec) << text.size();
-        EXPECT_EQ(status.st_mtim.tv_nsec, 0) << text.size();
+        EXPECT_TRUE(seam::HasPastTime(path.c_str())) << text.size();
     }
     // a put-back that cannot reach the disk either leaves the file damaged, and says so
     {

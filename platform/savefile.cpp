@@ -32,12 +32,30 @@ std::string BackupName(const std::string& name, const std::optional<std::string>
     return backup.string() == name ? std::string() : backup.string();
 }
 
-// data written at the start of fd; written is told how far it got.
-int WriteFromStart(int fd, std::string_view data, size_t& written) {
-    written = 0;
+// fd to the disk; 0, or the system error number (a device or pipe that cannot be synced is none).
+int Sync(int fd) {
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+// Makes the open file, which has the length of content, hold content: the span from the first to
+// the last byte that differs goes back (bytes never changed need no room on a full disk). 0, or
+// the system error number.
+int PutBack(int fd, std::string_view content) {
+    std::string now;
     if (::lseek(fd, 0, SEEK_SET) < 0)
         return errno;
-    return WriteAll(fd, data, &written);
+    if (const int error = ReadAll(fd, now))
+        return error;
+    size_t from = 0, to = content.size();
+    while (from < to && from < now.size() && now[from] == content[from])
+        ++from;
+    while (to > from && to <= now.size() && now[to - 1] == content[to - 1])
+        --to;
+    if (from == to)
+        return 0;
+    if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0)
+        return errno;
+    return WriteAll(fd, content.substr(from, to - from));
 }
 
 bool FolderRefuses(int error) {
@@ -145,6 +163,8 @@ SaveFailure TFileSave::WriteInPlace(std::string_view data) {
         return {};
     }
     oldSize_ = status.st_size;
+    times_[0] = status.st_atim;
+    times_[1] = status.st_mtim;
     std::string old;
     if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDWR && ReadAll(fd_, old) == 0)
         old_ = std::move(old);
@@ -154,39 +174,29 @@ SaveFailure TFileSave::WriteInPlace(std::string_view data) {
     if (size > oldSize_)
         if (const int error = ::posix_fallocate(fd_, 0, size))
             if (error != EOPNOTSUPP && error != EINVAL && error != ENOSYS)
-                return Restore(error, 0);
-    size_t written = 0;
-    int error = WriteFromStart(fd_, data, written);
+                return Restore(error);
+    contentWritten_ = true;
+    int error = ::lseek(fd_, 0, SEEK_SET) < 0 ? errno : WriteAll(fd_, data);
     if (!error && ::ftruncate(fd_, size) != 0)
         error = errno;
-    if (error)
-        return Restore(error, written);
-    written_ = written;
-    return {};
+    return error ? Restore(error) : SaveFailure{};
 }
 
-SaveFailure TFileSave::Restore(int error, size_t written) {
-    // The bytes written over go back, and the file gets its old length.
-    bool restored = written == 0 || old_;
-    if (written > 0 && old_) {
-        size_t back = 0;
-        restored = WriteFromStart(fd_, std::string_view(*old_).substr(0, written), back) == 0;
-    }
-    struct stat status {};
-    if (restored && (::fstat(fd_, &status) != 0 || status.st_size != oldSize_))
-        restored = ::ftruncate(fd_, oldSize_) == 0;
+SaveFailure TFileSave::Restore(int error) {
+    // All of the old content at its old length goes back to the disk, with the old times
+    // (where this user may set them: the file's owner). Without the old content, only a file
+    // whose content was not written yet is unchanged.
+    bool restored = ::ftruncate(fd_, oldSize_) == 0;
+    restored = restored && (old_ ? PutBack(fd_, *old_) == 0 : !contentWritten_);
+    ::futimens(fd_, times_);
+    restored = restored && Sync(fd_) == 0;
     return {error, target_, restored ? SaveLeft::Unchanged : SaveLeft::Damaged};
 }
 
 SaveFailure TFileSave::Commit() {
-    // a device or pipe cannot be synced, which is no failure of the save
-    const int synced = ::fsync(fd_) == 0 || errno == EINVAL ? 0 : errno;
-    if (synced && inPlace_) { // the old content back, as far as it reaches the disk
-        SaveFailure failure = Restore(synced, written_);
-        if (::fsync(fd_) != 0 && errno != EINVAL)
-            failure.left = SaveLeft::Damaged;
-        return failure;
-    }
+    const int synced = Sync(fd_);
+    if (synced && inPlace_)
+        return Restore(synced);
     const int closed = ::close(fd_) == 0 ? 0 : errno;
     fd_ = -1;
     if (inPlace_) // the content is on the disk

@@ -1,6 +1,6 @@
 // Saving a whole file. Where the folder allows it, the content goes to a new file beside the old
 // one, which it replaces only once it is complete; where the folder takes no new files, an
-// existing file is written in place, and a write that fails there puts the old content back.
+// existing file is written in place, and a save that fails there puts all of its old content back.
 #pragma once
 
 #include <optional>
@@ -14,8 +14,8 @@ namespace platform {
 // What a failed save left of the file it was to replace.
 enum class SaveLeft {
     Untouched, // refused before anything was written (or there was no file)
-    Unchanged, // a write failed; the file holds its old content
-    Damaged,   // a write in place failed and the old content could not be put back
+    Unchanged, // a step failed; the file holds its old content
+    Damaged,   // a save in place failed and the old content could not be put back
 };
 
 // A step of a save that failed: the system error number, what refused it (the file, its
@@ -59,10 +59,10 @@ public:
     // The file the content goes to: the temporary file, or the target when written in place.
     const std::string& Path() const { return inPlace_ ? target_ : temp_; }
     // Writes data as the whole content of Path(). In place, the room for data is taken before
-    // the first byte changes, and a write that fails part way puts the old content back.
+    // the first byte changes, and a failing step puts all of the old content back.
     SaveFailure Write(std::string_view data);
-    // Puts the written file in place of the old one, which becomes the backup; a failure puts
-    // the old file back.
+    // Flushes the written file to the disk and puts it in place of the old one, which becomes
+    // the backup; a failure puts the old file back.
     SaveFailure Commit();
     // Why no backup was made although one was asked for (no error when it was made).
     const SaveFailure& BackupFailure() const { return backupFailure_; }
@@ -71,8 +71,9 @@ private:
     // Makes the temporary file (fd_, temp_) like old, or like a new file; 0 or the error.
     int CreateTemp(const struct ::stat* old);
     SaveFailure WriteInPlace(std::string_view data);
-    // The failure of a write in place after written bytes of it went to the file.
-    SaveFailure Restore(int error, size_t written);
+    // The failure of a save in place once the file may have changed: its old content, length
+    // and times go back.
+    SaveFailure Restore(int error);
 
     std::string target_;
     std::string folder_;
@@ -82,11 +83,12 @@ private:
     int fd_ = -1;
     bool exists_ = false;
     bool inPlace_ = false;
-    // in place: the old content (when it could be read) and length, to put back when a write
-    // fails part way, and how much of the new content went in
+    // in place: the old content (when it could be read), length and access and modification
+    // times, to put back when the save fails; whether the new content is being written
     std::optional<std::string> old_;
     off_t oldSize_ = 0;
-    size_t written_ = 0;
+    struct ::timespec times_[2]{};
+    bool contentWritten_ = false;
 };
 
 // data as the whole file at target through TFileSave; backupFailure, when given, is told why

@@ -18,6 +18,7 @@
 #include "framework/tests/menuclick.h"
 #include "framework/winregistry.h"
 #include "platform/qt/dialogs.h"
+#include "platform/tests/fileseam.h"
 #include "platform/tests/sizelimit.h"
 #include "platform/tests/writeprotect.h"
 
@@ -99,8 +100,7 @@ private slots:
     }
 
     void failedSaveLeavesFileAndWindowAsTheyWere() {
-        if (const std::string why = WriteProtectionUnavailable(); !why.empty())
-            QSKIP(why.c_str());
+        const std::string why = WriteProtectionUnavailable();
         auto form = testing::StartMainForm();
         const std::string old = "PRINT 1\r\n";
         const QString path = File("fest.bas", old);
@@ -111,18 +111,20 @@ private slots:
 
         // over a file this user may not write, whatever its owner may, in a folder that
         // would let the new file replace it
-        {
-            TWriteProtected protect(path);
-            platform::DialogRecorder recorder;
-            ChooseItem(*form, "FileSaveItem");
-            ExpectBeepAndError(recorder, path + QStringLiteral(": Zugriff verweigert"));
-        }
-        QCOMPARE(Contents(path), old);
-        QVERIFY(editor->TextEditor()->GetModified());
-        QCOMPARE(editor->TextEditor()->GetPara(1), std::string("XPRINT 1"));
-        // a refused save leaves no backup behind
         const QString backup = dir->filePath(QStringLiteral("fest.BAK"));
-        QVERIFY(!QFile::exists(backup));
+        if (why.empty()) {
+            {
+                TWriteProtected protect(path);
+                platform::DialogRecorder recorder;
+                ChooseItem(*form, "FileSaveItem");
+                ExpectBeepAndError(recorder, path + QStringLiteral(": Zugriff verweigert"));
+            }
+            QCOMPARE(Contents(path), old);
+            QVERIFY(editor->TextEditor()->GetModified());
+            QCOMPARE(editor->TextEditor()->GetPara(1), std::string("XPRINT 1"));
+            // a refused save leaves no backup behind
+            QVERIFY(!QFile::exists(backup));
+        }
 
         // the program goes on: the same command saves once the file may be written; the backup
         // takes the file's name with the extension replaced, over an older write-protected one
@@ -135,6 +137,8 @@ private slots:
         QCOMPARE(Contents(backup), old);
         QVERIFY(!QFile::exists(path + QStringLiteral(".BAK")));
         QVERIFY(!editor->TextEditor()->GetModified());
+        if (!why.empty())
+            QSKIP(why.c_str());
     }
 
     void aFolderTakingNoNewFilesGetsTheTextWithoutABackup() {
@@ -181,12 +185,11 @@ private slots:
         editor->TextEditor()->InsertText(added);
         form->AppIdle();
         for (const bool closedFolder : {false, true}) {
+            if (closedFolder && !WriteProtectionUnavailable().empty())
+                continue;
             std::optional<TClosedFolder> closed;
-            if (closedFolder) {
-                if (const std::string why = WriteProtectionUnavailable(); !why.empty())
-                    QSKIP(why.c_str());
+            if (closedFolder)
                 closed.emplace(path);
-            }
             TSizeLimit limit(5000);
             platform::DialogRecorder recorder;
             ChooseItem(*form, "FileSaveItem");
@@ -206,6 +209,42 @@ private slots:
         ChooseItem(*form, "FileSaveAsItem");
         QCOMPARE(Contents(other), saved + old);
         QVERIFY(!editor->TextEditor()->GetModified());
+        if (const std::string why = WriteProtectionUnavailable(); !why.empty())
+            QSKIP(why.c_str());
+    }
+
+    void aFailedFlushInPlaceLeavesTheSourceAsItWas() {
+        if (const std::string why = WriteProtectionUnavailable(); !why.empty())
+            QSKIP(why.c_str());
+        auto form = testing::StartMainForm();
+        std::string old;
+        for (int line = 1; line <= 300; ++line)
+            old += "PRINT " + std::to_string(line) + "\r\n";
+        const QString path = File("flush.bas", old);
+        QVERIFY(seam::SetPastTime(QFile::encodeName(path)));
+        TEditorForm* editor = Open(*form, path);
+        QVERIFY(editor);
+        ved::TVedCustomEditor* text = editor->TextEditor();
+        // a shorter text, then a longer one
+        text->Clear();
+        for (const std::string& typed : {std::string("PRINT 0\n"), old + old}) {
+            text->InsertText(typed);
+            form->AppIdle();
+            {
+                TClosedFolder closed(path);
+                seam::TFailingSync failing;
+                platform::DialogRecorder recorder;
+                ChooseItem(*form, "FileSaveItem");
+                ExpectBeepAndError(
+                    recorder, QStringLiteral("Fehler beim Schreiben der Datei %1:\rE/A-Fehler\r"
+                                             "Die Datei auf dem Datentr\u00E4ger ist "
+                                             "unver\u00E4ndert.")
+                                  .arg(path));
+            }
+            QCOMPARE(Contents(path), old);
+            QVERIFY(seam::HasPastTime(QFile::encodeName(path)));
+            QVERIFY(text->GetModified());
+        }
     }
 
     void pastingALineTooLongFromTheMenuShowsTheError() {

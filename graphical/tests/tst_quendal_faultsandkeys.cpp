@@ -1,8 +1,9 @@
 // The graphical program under its own application object, as a user meets it in the table and
 // comment windows: a paste from the menu that does not fit shows its error and the program goes
-// on; a save over a project file this user may not write is refused; F9 and Esc reach the main
-// window's simulator commands; a restart shows the restored windows from their stored top line;
-// typing marks the project changed and Ctrl+S saves it.
+// on; a save over a project file this user may not write is refused, and one that the disk fails
+// leaves the file as it was; F9 and Esc reach the main window's simulator commands; a restart shows
+// the restored windows from their stored top line; typing marks the project changed and Ctrl+S
+// saves it.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +27,7 @@
 #include "graphical/mainwindow/tavrisselform.h"
 #include "graphical/model/quendalmodel.h"
 #include "platform/qt/dialogs.h"
+#include "platform/tests/fileseam.h"
 #include "platform/tests/sizelimit.h"
 #include "platform/tests/writeprotect.h"
 
@@ -38,6 +40,15 @@ const QString Key = QLatin1String(MainRegistryKey);
 QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The recorded events are a beep and then one error box with the text.
+void ExpectBeepAndError(const platform::DialogRecorder& recorder, const QString& text) {
+    const auto& events = recorder.Events();
+    QCOMPARE(events.size(), size_t(2));
+    QCOMPARE(events[0].type, platform::DialogRecorder::Event::Type::Beep);
+    QCOMPARE(events[1].box.kind, platform::BoxKind::Error);
+    QCOMPARE(events[1].box.text, text);
 }
 
 } // namespace
@@ -107,12 +118,8 @@ private slots:
             {
                 platform::DialogRecorder recorder;
                 ChooseMenuItem(form->menuBar(), form->CommandItem(cmPaste));
-                const auto& events = recorder.Events();
-                QCOMPARE(events.size(), size_t(2));
-                QCOMPARE(events[0].type, platform::DialogRecorder::Event::Type::Beep);
-                QCOMPARE(events[1].box.kind, platform::BoxKind::Error);
-                QCOMPARE(events[1].box.text,
-                         QString::fromLatin1(ved::VedErrorMessage(ved::VedErrParaLength)));
+                ExpectBeepAndError(
+                    recorder, QString::fromLatin1(ved::VedErrorMessage(ved::VedErrParaLength)));
             }
             QCOMPARE(window->Editor()->Text(), before);
             QVERIFY(!window->Editor()->GetModified());
@@ -127,8 +134,7 @@ private slots:
     }
 
     void saveOverAProjectFileThisUserMayNotWriteIsRefused() {
-        if (const std::string why = WriteProtectionUnavailable(); !why.empty())
-            QSKIP(why.c_str());
+        const std::string why = WriteProtectionUnavailable();
         std::unique_ptr<TTavrisselForm> form(Start());
         const QString project = WriteProject();
         QVERIFY(form->OpenProject(project));
@@ -136,21 +142,19 @@ private slots:
         form->Model()->InsertNewCell(1);
         QVERIFY(form->Model()->Modified());
         form->EnableButtons();
-        {
-            // the folder would let the new file replace the old one
-            TWriteProtected protect(project);
-            platform::DialogRecorder recorder;
-            ChooseMenuItem(form->menuBar(), form->CommandItem(cmSave));
-            const auto& events = recorder.Events();
-            QCOMPARE(events.size(), size_t(2));
-            QCOMPARE(events[0].type, platform::DialogRecorder::Event::Type::Beep);
-            QCOMPARE(events[1].box.kind, platform::BoxKind::Error);
-            QCOMPARE(events[1].box.text, project + QStringLiteral(": Zugriff verweigert"));
+        if (why.empty()) {
+            {
+                // the folder would let the new file replace the old one
+                TWriteProtected protect(project);
+                platform::DialogRecorder recorder;
+                ChooseMenuItem(form->menuBar(), form->CommandItem(cmSave));
+                ExpectBeepAndError(recorder, project + QStringLiteral(": Zugriff verweigert"));
+            }
+            QCOMPARE(Contents(project), old);
+            QVERIFY(form->Model()->Modified());
+            QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(".texte.mtp"),
+                     QStringList());
         }
-        QCOMPARE(Contents(project), old);
-        QVERIFY(form->Model()->Modified());
-        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(".texte.mtp"),
-                 QStringList());
         // once the file may be written, the same command saves it
         platform::DialogRecorder recorder;
         ChooseMenuItem(form->menuBar(), form->CommandItem(cmSave));
@@ -158,6 +162,8 @@ private slots:
         QCOMPARE(Contents(project).count("#CELL_START"), 2);
         QVERIFY(!form->Model()->Modified());
         QVERIFY(form->Controller()->CloseProject(true));
+        if (!why.empty())
+            QSKIP(why.c_str());
     }
 
     void aDiskFillingUpLeavesTheProjectAsItWas() {
@@ -170,23 +176,19 @@ private slots:
         form->Model()->SetComment(TLines(300, std::string(40, 'k')));
         form->EnableButtons();
         for (const bool closedFolder : {false, true}) {
+            if (closedFolder && !WriteProtectionUnavailable().empty())
+                continue;
             std::optional<TClosedFolder> closed;
-            if (closedFolder) {
-                if (const std::string why = WriteProtectionUnavailable(); !why.empty())
-                    QSKIP(why.c_str());
+            if (closedFolder)
                 closed.emplace(project);
-            }
             TSizeLimit limit(5000);
             platform::DialogRecorder recorder;
             ChooseMenuItem(form->menuBar(), form->CommandItem(cmSave));
-            const auto& events = recorder.Events();
-            QCOMPARE(events.size(), size_t(2));
-            QCOMPARE(events[1].box.kind, platform::BoxKind::Error);
-            QCOMPARE(events[1].box.text,
-                     QStringLiteral("Fehler beim Schreiben der Datei %1:\rDie Datei ist zu "
-                                    "gro\u00DF\rDie Datei auf dem Datentr\u00E4ger ist "
-                                    "unver\u00E4ndert.")
-                         .arg(project));
+            ExpectBeepAndError(recorder,
+                               QStringLiteral("Fehler beim Schreiben der Datei %1:\rDie "
+                                              "Datei ist zu gro\u00DF\rDie Datei auf "
+                                              "dem Datentr\u00E4ger ist unver\u00E4ndert.")
+                                   .arg(project));
         }
         QCOMPARE(Contents(project), old);
         QVERIFY(form->Model()->Modified());
@@ -199,6 +201,39 @@ private slots:
         ChooseMenuItem(form->menuBar(), form->CommandItem(cmSaveAs));
         QCOMPARE(Contents(other).count(QByteArray(40, 'k')), 300);
         QVERIFY(!form->Model()->Modified());
+        QVERIFY(form->Controller()->CloseProject(true));
+        if (const std::string why = WriteProtectionUnavailable(); !why.empty())
+            QSKIP(why.c_str());
+    }
+
+    void aFailedFlushInPlaceLeavesTheProjectAsItWas() {
+        if (const std::string why = WriteProtectionUnavailable(); !why.empty())
+            QSKIP(why.c_str());
+        std::unique_ptr<TTavrisselForm> form(Start());
+        const QString project = WriteProject();
+        QVERIFY(form->OpenProject(project));
+        const QByteArray old = Contents(project);
+        QVERIFY(seam::SetPastTime(QFile::encodeName(project)));
+        // a shorter project, then a longer one
+        for (const int lines : {0, 300}) {
+            form->Model()->SetComment(TLines(lines, std::string(40, 'k')));
+            QVERIFY(form->Model()->Modified());
+            form->EnableButtons();
+            {
+                TClosedFolder closed(project);
+                seam::TFailingSync failing;
+                platform::DialogRecorder recorder;
+                ChooseMenuItem(form->menuBar(), form->CommandItem(cmSave));
+                ExpectBeepAndError(recorder,
+                                   QStringLiteral("Fehler beim Schreiben der Datei "
+                                                  "%1:\rE/A-Fehler\rDie Datei auf dem "
+                                                  "Datentr\u00E4ger ist unver\u00E4ndert.")
+                                       .arg(project));
+            }
+            QCOMPARE(Contents(project), old);
+            QVERIFY(seam::HasPastTime(QFile::encodeName(project)));
+            QVERIFY(form->Model()->Modified());
+        }
         QVERIFY(form->Controller()->CloseProject(true));
     }
 

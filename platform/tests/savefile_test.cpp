@@ -1,7 +1,9 @@
-// Saving a whole file where the folder takes no new files, the backup cannot be made or the
-// disk fills up: what is saved, what is blamed, and what the file on the disk holds after.
+// Saving a whole file where the folder takes no new files, the backup cannot be made, the
+// disk fills up or fails at the flush: what is saved, what is blamed, and what the file on the
+// disk holds after.
 #include "platform/savefile.h"
 #include "platform/system.h"
+#include "platform/tests/fileseam.h"
 #include "platform/tests/sizelimit.h"
 #include "platform/tests/writeprotect.h"
 
@@ -16,7 +18,8 @@
 
 namespace fs = std::filesystem;
 
-// Ends a test that needs a folder or file this process may not write where there is none.
+// Ends a test that needs a folder or file this process may not write where there is none; at
+// the end of a test that left out only its steps that need one, it tells they were left out.
 #define SKIP_WITHOUT_WRITE_PROTECTION()                                                            \
     if (const std::string why = WriteProtectionUnavailable(); !why.empty())                        \
     GTEST_SKIP() << why
@@ -48,10 +51,14 @@ protected:
         fs::temp_directory_path() / ("tavrissel-savefile-" + std::to_string(::getpid()));
 };
 
-ino_t Inode(const std::string& path) {
+struct stat Status(const std::string& path) {
     struct stat status {};
     ::stat(path.c_str(), &status);
-    return status.st_ino;
+    return status;
+}
+
+ino_t Inode(const std::string& path) {
+    return Status(path).st_ino;
 }
 
 } // namespace
@@ -92,17 +99,18 @@ TEST_F(SaveFile, AFailureNamesTheFolderOrTheFileThatRefused) {
 }
 
 TEST_F(SaveFile, ABackupTheFolderRefusesLeavesTheFileSaved) {
-    SKIP_WITHOUT_WRITE_PROTECTION();
     const std::string path = File("PROG.BAS", "alt");
     platform::SaveFailure backup;
-    {
-        TClosedFolder closed(path);
-        EXPECT_FALSE(platform::SaveWholeFile(path, "neu", "BAK", &backup));
+    if (WriteProtectionUnavailable().empty()) {
+        {
+            TClosedFolder closed(path);
+            EXPECT_FALSE(platform::SaveWholeFile(path, "neu", "BAK", &backup));
+        }
+        EXPECT_EQ(Content(path), "neu");
+        EXPECT_EQ(backup.error, EACCES);
+        EXPECT_EQ(backup.path, folder_.string());
+        EXPECT_FALSE(fs::exists(folder_ / "PROG.BAK"));
     }
-    EXPECT_EQ(Content(path), "neu");
-    EXPECT_EQ(backup.error, EACCES);
-    EXPECT_EQ(backup.path, folder_.string());
-    EXPECT_FALSE(fs::exists(folder_ / "PROG.BAK"));
     // a folder in the backup's place refuses it as well
     fs::create_directories(folder_ / "PROG.BAK" / "voll");
     EXPECT_FALSE(platform::SaveWholeFile(path, "neuer", "BAK", &backup));
@@ -110,6 +118,7 @@ TEST_F(SaveFile, ABackupTheFolderRefusesLeavesTheFileSaved) {
     EXPECT_NE(backup.error, 0);
     EXPECT_EQ(backup.path, (folder_ / "PROG.BAK").string());
     EXPECT_EQ(Entries(), 2u);
+    SKIP_WITHOUT_WRITE_PROTECTION();
 }
 
 TEST_F(SaveFile, ADiskFillingUpLeavesTheFileAsItWas) {
@@ -120,11 +129,11 @@ TEST_F(SaveFile, ADiskFillingUpLeavesTheFileAsItWas) {
     const std::string files[] = {File("klein.txt", small), File("gross.txt", large)};
     for (const bool closedFolder : {false, true})
         for (const std::string& path : files) {
+            if (closedFolder && !WriteProtectionUnavailable().empty())
+                continue;
             std::optional<TClosedFolder> closed;
-            if (closedFolder) {
-                SKIP_WITHOUT_WRITE_PROTECTION();
+            if (closedFolder)
                 closed.emplace(path);
-            }
             TSizeLimit limit(5000);
             const platform::SaveFailure failure = platform::SaveWholeFile(path, text);
             EXPECT_EQ(failure.error, EFBIG) << path << " " << closedFolder;
@@ -134,6 +143,48 @@ TEST_F(SaveFile, ADiskFillingUpLeavesTheFileAsItWas) {
     EXPECT_TRUE(Content(files[0]) == small); // no pages of differing bytes when it fails
     EXPECT_TRUE(Content(files[1]) == large);
     EXPECT_EQ(Entries(), 2u);
+    SKIP_WITHOUT_WRITE_PROTECTION();
+}
+
+TEST_F(SaveFile, AFailedFlushInPlacePutsAllOfTheOldContentBackWithItsTime) {
+    SKIP_WITHOUT_WRITE_PROTECTION();
+    std::string old;
+    for (int line = 1; line <= 600; ++line)
+        old += "Zeile " + std::to_string(line) + "\n";
+    const std::string path = File("doc.txt", old);
+    ASSERT_TRUE(seam::SetPastTime(path.c_str()));
+    for (const std::string& text : {std::string(100, 'k'), std::string(20000, 'l')}) {
+        platform::SaveFailure failure;
+        {
+            TClosedFolder closed(path);
+            seam::TFailingSync failing;
+            failure = platform::SaveWholeFile(path, text);
+        }
+        EXPECT_EQ(failure.error, EIO);
+        EXPECT_EQ(failure.path, path);
+        EXPECT_EQ(failure.left, platform::SaveLeft::Unchanged) << text.size();
+        EXPECT_TRUE(Content(path) == old) << text.size();
+        EXPECT_TRUE(seam::HasPastTime(path.c_str())) << text.size();
+    }
+    // a put-back that cannot reach the disk either leaves the file damaged, and says so
+    {
+        TClosedFolder closed(path);
+        seam::TFailingSync failing(2);
+        EXPECT_EQ(platform::SaveWholeFile(path, "neu").left, platform::SaveLeft::Damaged);
+    }
+    EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(SaveFile, AFailedFlushOfTheNewFileLeavesTheOldOneAndNoOther) {
+    const std::string path = File("doc.txt", "alt");
+    const std::string fresh = (folder_ / "neu.txt").string();
+    seam::TFailingSync failing(2);
+    const platform::SaveFailure failure = platform::SaveWholeFile(path, "neu");
+    EXPECT_EQ(failure.error, EIO);
+    EXPECT_EQ(failure.left, platform::SaveLeft::Unchanged);
+    EXPECT_EQ(platform::SaveWholeFile(fresh, "neu").left, platform::SaveLeft::Untouched);
+    EXPECT_EQ(Content(path), "alt");
+    EXPECT_EQ(Entries(), 1u);
 }
 
 TEST_F(SaveFile, OnlyAFolderThatRefusesNewFilesLeadsToAWriteInPlace) {
@@ -158,19 +209,24 @@ TEST_F(SaveFile, OnlyAFolderThatRefusesNewFilesLeadsToAWriteInPlace) {
 }
 
 TEST_F(SaveFile, TheTemporaryFileIsNeverWiderThanTheFile) {
+    // from its creation on, while another user could open it
     const std::string path = File("geheim.txt", "alt");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     const mode_t mask = ::umask(0);
+    seam::created.record = true;
     platform::TFileSave save(path), fresh((folder_ / "neu.txt").string());
-    const bool begun = !save.Begin() && !fresh.Begin();
-    struct stat status {
-    }, freshStatus{};
-    ::stat(save.Path().c_str(), &status);
-    ::stat(fresh.Path().c_str(), &freshStatus);
+    const bool begun = !save.Begin();
+    const seam::TCreated created = seam::created;
+    const bool freshBegun = !fresh.Begin();
+    const seam::TCreated freshCreated = seam::created;
+    seam::created.record = false;
     ::umask(mask);
-    ASSERT_TRUE(begun);
+    ASSERT_TRUE(begun && freshBegun);
     EXPECT_NE(save.Path(), path);
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(created.path, save.Path());
+    EXPECT_EQ(created.mode, 0600u);
+    EXPECT_EQ(Status(save.Path()).st_mode & 07777, 0600u);
     // a new file gets what any new file would
-    EXPECT_EQ(freshStatus.st_mode & 07777, 0666u);
+    EXPECT_EQ(freshCreated.path, fresh.Path());
+    EXPECT_EQ(freshCreated.mode, 0666u);
 }

@@ -3,9 +3,12 @@
 // not cover) while the guard lives; elsewhere the write bits are taken away.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 // Why the guards below cannot protect anything here; empty when they can. Root takes an
@@ -31,17 +34,26 @@ protected:
     explicit TWriteGuard(const Path& path)
         : file_(ToPath(path)), folder_(std::filesystem::absolute(file_).parent_path()),
           folderMode_(std::filesystem::status(folder_).permissions()),
-          mode_(std::filesystem::status(file_).permissions()) {}
+          mode_(std::filesystem::status(file_).permissions()) {
+        ::stat(file_.c_str(), &owner_);
+    }
     ~TWriteGuard() {
         if (Root()) {
             ::setfsuid(0);
             ::setfsgid(0);
+            // a file the guard gave away goes back to its owner
+            struct stat now {};
+            [[maybe_unused]] const bool given =
+                ::stat(file_.c_str(), &now) == 0 &&
+                (now.st_uid != owner_.st_uid || now.st_gid != owner_.st_gid) &&
+                ::chown(file_.c_str(), owner_.st_uid, owner_.st_gid) == 0;
         }
         std::filesystem::permissions(folder_, folderMode_);
         if (mode_ != std::filesystem::perms::unknown) // a file the test made stays as it is
             std::filesystem::permissions(file_, mode_);
     }
     static bool Root() { return ::geteuid() == 0; }
+    static constexpr unsigned Nobody = 65534;
     static void BecomeOrdinaryUser() {
         ::setfsgid(Nobody);
         ::setfsuid(Nobody);
@@ -51,7 +63,6 @@ protected:
     std::filesystem::path folder_;
 
 private:
-    static constexpr unsigned Nobody = 65534;
     template <class Path> static std::filesystem::path ToPath(const Path& path) {
         if constexpr (requires { path.toStdString(); })
             return path.toStdString();
@@ -61,6 +72,7 @@ private:
 
     std::filesystem::perms folderMode_;
     std::filesystem::perms mode_;
+    struct stat owner_ {};
 };
 
 // A file this test may not write, with its folder left writable.
@@ -89,11 +101,12 @@ public:
                                    fs::perms::group_exec | fs::perms::others_read |
                                    fs::perms::others_exec;
         if (Root()) {
-            // open to that user for reading only; the file writable for everyone
+            // open to that user for reading only; the file that user's own, as a user's file in
+            // a folder the user may not write
             fs::permissions(folder_, readable);
-            if (fs::exists(file_))
-                fs::permissions(file_, fs::perms::others_read | fs::perms::others_write,
-                                fs::perm_options::add);
+            if (fs::exists(file_) && ::chown(file_.c_str(), Nobody, Nobody) != 0)
+                throw fs::filesystem_error("chown", file_,
+                                           std::error_code(errno, std::generic_category()));
             BecomeOrdinaryUser();
         } else {
             fs::permissions(folder_, readable & ~fs::perms::owner_write);

@@ -111,12 +111,16 @@ private slots:
     }
 
     void saveFailureKeepsOriginal() {
+        FileForm f;
+        f.editor->InsertText("neu");
+        // a folder that does not exist: nothing is written anywhere
+        QVERIFY_THROWS_EXCEPTION(std::system_error,
+                                 f.editor->SaveToFile(Path("missing/x.txt").toStdString()));
+        QVERIFY(f.editor->GetModified());
         if (const std::string why = WriteProtectionUnavailable(); !why.empty())
             QSKIP(why.c_str());
-        FileForm f;
         const QString target = Path("ro.txt");
         WriteAll(target, "original\r\n");
-        f.editor->InsertText("neu");
         {
             // refused by the system's test for this user, whatever the owner bits say
             TWriteProtected protect(target);
@@ -127,9 +131,6 @@ private slots:
         QCOMPARE(
             QDir(dir_.path()).entryList({QStringLiteral("*ro.txt*")}, QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("ro.txt")});
-        // a folder that does not exist: nothing is written anywhere
-        QVERIFY_THROWS_EXCEPTION(std::system_error,
-                                 f.editor->SaveToFile(Path("missing/x.txt").toStdString()));
     }
 
     void saveThroughALinkWritesItsTarget() {

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <cstdarg>
 
 QString BitmapDir;
@@ -87,4 +89,17 @@ QString MakeBitmapPathRelative(const QString& name) {
 
 QString MakeTablePathRelative(const QString& name) {
     return MakeRelative(name, TableDir);
+}
+
+bool HoldsControlCode(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32; });
+}
+
+bool CheckFileNameOnLine(const QString& name) {
+    if (!HoldsControlCode(name))
+        return true;
+    ShowError(QStringLiteral("Der Dateiname %1 enth\xE4lt einen Zeilenumbruch oder ein anderes "
+                             "Steuerzeichen!")
+                  .arg(name));
+    return false;
 }

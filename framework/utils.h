@@ -33,3 +33,8 @@ QString FindTableFile(const QString& name);
 // The bare file name when name lies directly in BitmapDir (compared case-sensitively).
 QString MakeBitmapPathRelative(const QString& name);
 QString MakeTablePathRelative(const QString& name);
+
+// Whether the text holds a line break or another character below 32: no line of a file holds it.
+bool HoldsControlCode(const QString& text);
+// A file name a line of the project file can hold; for another the user is told: false.
+bool CheckFileNameOnLine(const QString& name);

@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "bench/common/cellbench.h"
 #include "engine/include/quendal32.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/blocklist.h"
+#include "graphical/model/graphblock.h"
 
 namespace {
 
@@ -66,6 +70,20 @@ void BM_CellBitmap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 BENCHMARK(BM_CellBitmap)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// One block without a picture whose parameter is range(0) MB long, drawn as the cell window
+// and the print-out draw it: only the start of the text can be shown.
+void BM_DrawLongParameter(benchmark::State& state) {
+    TGraphBlock block(65537, nullptr);
+    block.ParamText.assign(size_t(state.range(0)) << 20, 'x');
+    block.Rect = {10, 10, 70, 30};
+    QImage image(100, 50, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter canvas(&image);
+        block.Draw(canvas);
+    }
+}
+BENCHMARK(BM_DrawLongParameter)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

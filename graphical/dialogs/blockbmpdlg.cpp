@@ -106,9 +106,14 @@ void TBlockBitmapDlg::eFileNameChange(const QString& text) {
 }
 
 void TBlockBitmapDlg::done(int result) {
-    if (result == QDialog::Accepted && !fileName_.isEmpty() && !UpdatePreview()) {
-        ShowError(QStringLiteral("%1 ist keine g\xFCltige Bitmapdatei!").arg(fileName_));
-        return;
+    if (result == QDialog::Accepted && !fileName_.isEmpty()) {
+        if (!UpdatePreview()) {
+            ShowError(QStringLiteral("%1 ist keine g\xFCltige Bitmapdatei!").arg(fileName_));
+            return;
+        }
+        // The name as the project keeps it, which may be the file's whole path.
+        if (!CheckFileNameOnLine(fileName_))
+            return;
     }
     QDialog::done(result);
 }

@@ -739,6 +739,9 @@ void TProgramCellForm::LoadDesktop(TDesktopReader& reader) {
     const int32_t number = reader.ReadInteger();
     const uint32_t scroll = uint32_t(reader.ReadInteger());
     ShowCell(number);
+    // A cell the project lacks (a new one never saved) leaves no window behind.
+    if (!cell_)
+        throw EDesktopError(QStringLiteral("Programmzelle %1 nicht gefunden").arg(number));
     pendingScroll_ = QPoint(int(scroll & 0xFFFF), int(scroll >> 16));
     scrollPending_ = true;
     ApplyPendingScroll();

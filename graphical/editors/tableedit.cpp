@@ -66,4 +66,6 @@ void TTableEditorForm::LoadOwnDesktop(TDesktopReader& reader) {
     const int32_t number = reader.ReadInteger();
     TQuendalModel* project = Project();
     SetTable(project && number > 0 ? project->FindTable(number) : nullptr);
+    if (!table_)
+        throw EDesktopError(QStringLiteral("Tabelle %1 nicht gefunden").arg(number));
 }

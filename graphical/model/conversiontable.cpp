@@ -24,7 +24,8 @@ bool TableFileExists(const std::string& name) {
 
 std::function<std::optional<QString>(const QString&, const QString&)>
     TConversionTable::dlgOpenTable = [](const QString& directory, const QString& file) {
-        QFileDialog dialog(nullptr, QStringLiteral("Verweis einf\xFCgen auf Tabelle"), directory,
+        QFileDialog dialog(platform::DialogOwner(),
+                           QStringLiteral("Verweis einf\xFCgen auf Tabelle"), directory,
                            platform::QtFileFilter(QStringLiteral("Alle Dateien (*.*)|*.*")));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.selectFile(file);
@@ -114,7 +115,10 @@ bool TConversionTable::SelectExternalFile() {
         return false;
     }
     // Outside the table directory the reference keeps its path.
-    ExternFile = platform::QStringToAnsi(MakeTablePathRelative(path));
+    const QString stored = MakeTablePathRelative(path);
+    if (!CheckFileNameOnLine(stored))
+        return false;
+    ExternFile = platform::QStringToAnsi(stored);
     return true;
 }
 

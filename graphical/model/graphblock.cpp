@@ -38,6 +38,30 @@ TLines ParamLines(const std::string& text) {
     }
 }
 
+// What a block without a picture shows of its text in the width: the whole text where it fits,
+// else its first 12 characters cut to the width, and "...". A parameter may be megabytes long:
+// it is measured piece by piece only until the pieces pass the width, or pass as many
+// characters as the width has pixels (characters without width), and then counts as wider.
+QString ShownParam(std::string_view text, const QFontMetrics& metrics, int available) {
+    constexpr size_t Piece = 256;
+    QString shown;
+    int64_t width = 0;
+    size_t at = 0;
+    for (; at < text.size() && width <= available && int64_t(at) <= available; at += Piece) {
+        const QString piece = platform::AnsiToQString(text.substr(at, Piece));
+        width += metrics.horizontalAdvance(piece);
+        shown += piece;
+    }
+    if (at >= text.size() && metrics.horizontalAdvance(shown) <= available)
+        return shown;
+    shown = platform::AnsiToQString(text.substr(0, 12));
+    available -= metrics.horizontalAdvance(QStringLiteral("..."));
+    // A rectangle narrower than "..." leaves the dots alone.
+    while (!shown.isEmpty() && metrics.horizontalAdvance(shown) > available)
+        shown.chop(1);
+    return shown + QStringLiteral("...");
+}
+
 // The largest size the font dialogs offer.
 constexpr int MaxFontSize = 1638;
 // The start of a font or file name that is looked up: a longer name names no font or file.
@@ -272,17 +296,9 @@ void TGraphBlock::Draw(QPainter& canvas) const {
         }
     } else {
         const QFontMetrics metrics(canvas.font());
-        QString text =
-            ParamText.empty() ? QStringLiteral("???") : platform::AnsiToQString(ParamText);
-        int available = Rect.Width() - 2;
-        if (metrics.horizontalAdvance(text) > available) {
-            text = text.left(12);
-            available -= metrics.horizontalAdvance(QStringLiteral("..."));
-            // A rectangle narrower than "..." leaves the dots alone.
-            while (!text.isEmpty() && metrics.horizontalAdvance(text) > available)
-                text.chop(1);
-            text += QStringLiteral("...");
-        }
+        const QString text =
+            ShownParam(ParamText.empty() ? std::string_view("???") : std::string_view(ParamText),
+                       metrics, Rect.Width() - 2);
         canvas.setBrush(Qt::yellow);
         canvas.setPen(QPen(display.CellGridColor, 1));
         canvas.drawRect(Rect.Left + 1, Rect.Top + 1, Rect.Width() - 3, Rect.Height() - 3);
@@ -794,7 +810,8 @@ void TTextBlock::GetData(int kind, std::string& text) const {
 bool TTextBlock::SetData(int kind, const std::string& text) {
     if (kind != 0)
         throw EBlockError("Interner Fehler in TTextBlock.SetData");
-    const size_t at = text.find("\r\n");
+    // The font is the last line: the text may hold line breaks.
+    const size_t at = text.rfind("\r\n");
     if (at == std::string::npos)
         return false;
     Text = text.substr(0, at);

@@ -42,11 +42,11 @@ bool IsOtherDefaultName(const std::string& name, const std::string& prefix, int 
     return ParseInt(name.substr(prefix.size()), n) && n != number;
 }
 
-// A name must be new among its own kind and the other kind: cells and tables share the
-// compiler's label space.
+// A name must stand on its line of the project file and be new among its own kind and the
+// other kind: cells and tables share the compiler's label space.
 template <class Item, class Own, class Other>
 bool IsUnusedName(const Item* item, const std::string& name, const Own& own, const Other& other) {
-    if (name.empty())
+    if (name.empty() || HoldsControlCode(Ansi(name)))
         return false;
     for (const auto& o : own) {
         if (o.get() != item && SameName(o->Name, name))

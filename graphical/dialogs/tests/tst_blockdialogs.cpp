@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -215,6 +216,22 @@ private slots:
         QCOMPARE(recorder.Boxes()[0].text,
                  QString::fromUtf8("nichtda.bmp ist keine gültige Bitmapdatei!"));
         QCOMPARE(recorder.Beeps().front(), platform::BeepKind::Exclamation);
+        recorder.Clear();
+
+        // A picture whose name would split its line in the project file is refused.
+        const QString broken = QStringLiteral("zwei\n#BLOCK_END.bmp");
+        SaveBitmap(bitmaps_.filePath(broken), 30, 20);
+        QApplication::clipboard()->setText(broken);
+        dialog.eFileName->selectAll();
+        QTest::keyClick(dialog.eFileName, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!dialog.PreviewImage->pixmap().isNull());
+        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QCOMPARE(recorder.Boxes()[0].text,
+                 QString::fromUtf8("Der Dateiname %1 enthält einen Zeilenumbruch oder ein "
+                                   "anderes Steuerzeichen!")
+                     .arg(broken));
 
         // An empty name means no own bitmap.
         dialog.eFileName->clear();

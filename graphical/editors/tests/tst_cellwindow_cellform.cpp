@@ -785,6 +785,25 @@ private slots:
         QVERIFY(boxes_->Boxes().empty());
     }
 
+    void desktopSkipsTheEditorOfACellTheProjectLacks() {
+        // A new cell, never saved: the project read again at the next start lacks it.
+        model_->InsertNewCell(-1);
+        const int number = model_->GetCell(model_->CellCount() - 1)->CellNumber;
+        form_->ShowCell(number);
+        TDesktopWriter writer;
+        form_->SaveDesktopRecord(writer);
+        delete form_;
+        model_ = LoadModel(SampleProject());
+        TDesktopReader reader(writer.Data());
+        QVERIFY(!TMDIChildForm::LoadDesktopRecord(reader, area_, model_.get()));
+        QVERIFY(area_->subWindowList().isEmpty());
+        QCOMPARE(boxes_->Boxes().size(), size_t(1));
+        QCOMPARE(boxes_->Boxes()[0].text,
+                 QString::fromUtf8("Ein Fenster der Desktop-Datei wird übersprungen:\r\n"
+                                   "Programmzelle %1 nicht gefunden")
+                     .arg(number));
+    }
+
     void currentItemIsCrossedOut() {
         TBlock* port = Block(2, 2);
         auto redAt = [&](QPoint p) {

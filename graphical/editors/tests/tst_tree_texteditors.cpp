@@ -355,6 +355,18 @@ private slots:
         int column = 0;
         QCOMPARE(table->Editor()->GetCaretPosition(column), 3);
         QCOMPARE(column, 2);
+
+        // A table the project lacks leaves no window behind.
+        table->close();
+        model_->DeleteTable(2);
+        TDesktopReader again(writer.Data());
+        QVERIFY(!TMDIChildForm::LoadDesktopRecord(again, area_.get(), model_.get()));
+        QCOMPARE(boxes_->Boxes().size(), size_t(1));
+        QCOMPARE(
+            boxes_->Boxes()[0].text,
+            QString::fromUtf8(
+                "Ein Fenster der Desktop-Datei wird übersprungen:\r\nTabelle 2 nicht gefunden"));
+        boxes_->Clear();
     }
 };
 

@@ -1430,6 +1430,15 @@ void TestMainWindow::boxesOpenOverTheMainWindow() {
     form->setGeometry(10, 40, 520, 400);
     const QRect screen = form->screen()->geometry();
     QVERIFY((form->geometry().center() - screen.center()).manhattanLength() > 100);
+    // The file dialog of a table reference as well.
+    QVERIFY(form->OpenProject(WriteProject(QStringLiteral("verweis.mtp"), false)));
+    QWidget* owner = nullptr;
+    auto pick = OnModal<QFileDialog>([&owner](QFileDialog* dialog) {
+        owner = dialog->parentWidget();
+        dialog->reject();
+    });
+    form->Model()->NewTable(false);
+    QCOMPARE(owner, form);
     auto open = OnModal<QFileDialog>([name](QFileDialog* dialog) {
         // Typed into the name field: selectFile leaves a field that has the keys alone.
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);

@@ -422,6 +422,27 @@ private slots:
         // A rename from elsewhere (undo) reaches the node.
         controller_->DoCommand(150);
         QCOMPARE(node->text(0), QStringLiteral("Zwei"));
+
+        // A pasted name with a line break is refused: the project saves and opens as before.
+        QGuiApplication::clipboard()->setText(QStringLiteral("Drei\n#CELL_END"));
+        QTRY_VERIFY(!tree_->findChild<QLineEdit*>());
+        tree_->editItem(node);
+        auto* editor = tree_->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->text(), QStringLiteral("Drei\n#CELL_END"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(boxes_->Beeps().size(), size_t(1));
+        QCOMPARE(Model()->GetCell(1)->Name, std::string("Zwei"));
+        QCOMPARE(node->text(0), QStringLiteral("Zwei"));
+        boxes_->Clear();
+        const QString saved = QDir::current().filePath("umbenannt.mtp");
+        Model()->SetFileName(saved);
+        QVERIFY(Model()->Save());
+        QVERIFY(controller_->OpenProject(projectFile_));
+        QVERIFY(controller_->OpenProject(saved));
+        QCOMPARE(CellTexts(), QStringList({"Eins", "Zwei", "Drei"}));
     }
 
     void tableNotificationsRenameAndRenumber() {

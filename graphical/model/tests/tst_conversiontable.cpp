@@ -191,6 +191,20 @@ private slots:
             BoxTexts(recorder),
             QStringList{
                 QString::fromUtf8("Ungültige Tabellendatei %1!").arg(tables.filePath("weg.tab"))});
+        recorder.Clear();
+
+        // A file whose name the project file cannot hold on one line is refused.
+        const QString broken = QStringLiteral("zwei\n#TABLE_END.tab");
+        WriteFile(tables.filePath(broken), "6\n");
+        TConversionTable::dlgOpenTable = [&](const QString&, const QString&) {
+            return std::optional<QString>(tables.filePath(broken));
+        };
+        QVERIFY(!table->SelectExternalFile());
+        QCOMPARE(table->ExternFile, std::string("kurve.tab"));
+        QCOMPARE(BoxTexts(recorder),
+                 QStringList{QString::fromUtf8("Der Dateiname %1 enthält einen Zeilenumbruch oder "
+                                               "ein anderes Steuerzeichen!")
+                                 .arg(broken)});
     }
 
     void missingTableFilesAreReported() {

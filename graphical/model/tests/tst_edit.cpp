@@ -5,6 +5,7 @@
 #include <random>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -37,10 +38,10 @@ std::unique_ptr<TInputLine> WireFrom(int32_t source, QPoint from, QPoint to) {
     return wire;
 }
 
-// Types text into the first line edit of the modal dialog as soon as it shows, then presses
-// the button with the given text.
-void AnswerDialog(const QString& text, const QString& button) {
-    QTimer::singleShot(0, [text, button] {
+// Types text into the first line edit of the modal dialog as soon as it shows (or pastes it,
+// line breaks and all), then presses the button with the given text.
+void AnswerDialog(const QString& text, const QString& button, bool paste = false) {
+    QTimer::singleShot(0, [text, button, paste] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog)
             return;
@@ -49,7 +50,12 @@ void AnswerDialog(const QString& text, const QString& button) {
             edit->setFocus();
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, text);
+            if (paste) {
+                QGuiApplication::clipboard()->setText(text);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(edit, text);
+            }
         }
         for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
             if (candidate->text().remove('&') == button) {
@@ -202,6 +208,15 @@ private slots:
         name = "Neu";
         QVERIFY(!model_->CheckCellName(9, name));
         QCOMPARE(name, std::string("Neu"));
+        // A name stays on its line of the file: no line break, no other control code.
+        for (const char* broken : {"Zwei\r\n#CELL_END", "Zwei\n", "A\rB", "A\tB"}) {
+            name = broken;
+            QVERIFY(!model_->CheckCellName(1, name));
+            QCOMPARE(name, std::string("Eins"));
+            name = broken;
+            QVERIFY(!model_->CheckTableName(1, name));
+            QCOMPARE(name, std::string("Kurve"));
+        }
 
         // The engine refuses a name another page has: nothing changes, no undo.
         const QByteArray before = TextOf(*model_);
@@ -260,6 +275,11 @@ private slots:
         model_->PasteTable();
         QCOMPARE(names(), QStringList({"Tabelle 2", "Tabelle 3", "Tabelle 4"}));
         QCOMPARE(model_->TableNameCounter, uint16_t(5));
+        QVERIFY(EngineOk());
+        // A pasted name that would split its line gives way as well.
+        CopyLinesToClipboard(TableClipboardFormat, {"Name=Neu\rer", "1"});
+        model_->PasteTable();
+        QCOMPARE(names().last(), QStringLiteral("Tabelle 5"));
         QVERIFY(EngineOk());
     }
 
@@ -435,6 +455,14 @@ private slots:
         AnswerDialog(QStringLiteral("42"), QStringLiteral("OK"));
         ROUND_TRIP([&] { QVERIFY(model_->EditBlock(cell, 0, Id(1, 2))); });
         QCOMPARE(std::string(MoltraneGetBlockParam(model_->Engine, Id(1, 2))), "42");
+
+        // A pasted comment keeps its line breaks and marker lines through a save and an open.
+        const std::string pasted = "Zwei\r\n#BLOCK_END\n#CELL_END";
+        AnswerDialog(QString::fromStdString(pasted), QStringLiteral("OK"), true);
+        ROUND_TRIP([&] { QVERIFY(model_->EditBlock(cell, 0, Id(1, 5))); });
+        std::unique_ptr<TestModel> reopened = LoadModel(TextOf(*model_));
+        QVERIFY(reopened);
+        QCOMPARE(static_cast<TTextBlock*>(reopened->FindBlock(Id(1, 5)))->Text, pasted);
 
         // Cancelled: nothing recorded.
         const int undo = model_->UndoCount();

@@ -2,6 +2,8 @@
 
 #include "platform/qt/ansi.h"
 
+#include <QFile>
+#include <QStringDecoder>
 #include <limits>
 
 void TDesktopWriter::WriteInteger(int32_t value) {
@@ -14,6 +16,10 @@ void TDesktopWriter::WriteBoolean(bool value) {
 
 void TDesktopWriter::WriteString(const QString& value) {
     WriteBytes(platform::QStringToAnsiBytes(value));
+}
+
+void TDesktopWriter::WriteFileName(const QString& fileName) {
+    WriteBytes(QFile::encodeName(fileName));
 }
 
 void TDesktopWriter::WriteBytes(const QByteArray& value) {
@@ -100,6 +106,13 @@ QByteArray TDesktopReader::ReadBytes() {
 
 QString TDesktopReader::ReadString() {
     return platform::AnsiToQString(ReadBytes());
+}
+
+QString TDesktopReader::ReadFileName() {
+    const QByteArray bytes = ReadBytes();
+    QStringDecoder system(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    const QString name = system(bytes);
+    return system.hasError() ? platform::AnsiToQString(bytes) : name;
 }
 
 void TDesktopReader::BeginRecord() {

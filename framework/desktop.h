@@ -1,7 +1,7 @@
 // Value encoding of the desktop file: typed values and length-framed records, so that a reader
 // can step over a record it cannot use and go on with the next one.
 //
-// Every value is one line of Windows-1252 text:
+// Every value is one line of Windows-1252 text (file names: the file system's bytes):
 //   I <decimal>\n                  integer
 //   B 0|1\n                        Boolean
 //   S <byte count> <bytes>\n       string (any bytes, newlines included)
@@ -26,6 +26,8 @@ public:
     void WriteBoolean(bool value);
     // Stored as Windows-1252; characters without a code become "?".
     void WriteString(const QString& value);
+    // Stored as the file system has the name, whatever characters it holds.
+    void WriteFileName(const QString& fileName);
     void WriteBytes(const QByteArray& value);
     // Frames everything written until the matching EndRecord.
     void BeginRecord();
@@ -47,6 +49,8 @@ public:
     int32_t ReadInteger();
     bool ReadBoolean();
     QString ReadString();
+    // A name that is no valid file system text was written as Windows-1252, by an older version.
+    QString ReadFileName();
     QByteArray ReadBytes();
     // Enters the next record; its end then bounds every read.
     void BeginRecord();

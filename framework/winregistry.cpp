@@ -33,8 +33,8 @@ std::string TWinRegistry::SectionKey(const QString& section) const {
 QString TWinRegistry::ReadString(const QString& section, const QString& ident,
                                  const QString& defaultValue) {
     try {
-        const auto value = store_.readString(SectionKey(section), platform::QStringToAnsi(ident));
-        return value ? platform::AnsiToQString(*value) : defaultValue;
+        const auto value = store_.readText(SectionKey(section), platform::QStringToAnsi(ident));
+        return value ? QString::fromStdString(*value) : defaultValue;
     } catch (const platform::SettingsError&) {
         return defaultValue;
     }
@@ -61,8 +61,7 @@ bool TWinRegistry::ReadBool(const QString& section, const QString& ident, bool d
 
 void TWinRegistry::WriteString(const QString& section, const QString& ident, const QString& value) {
     try {
-        store_.writeString(SectionKey(section), platform::QStringToAnsi(ident),
-                           platform::QStringToAnsi(value));
+        store_.writeText(SectionKey(section), platform::QStringToAnsi(ident), value.toStdString());
     } catch (const platform::SettingsError& error) {
         WriteFailed(error);
     }

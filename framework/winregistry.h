@@ -24,10 +24,11 @@ public:
 };
 
 // A section is a key below the base key path, an ident a value in it. Strings are stored as
-// strings, integers and Booleans (0 and 1) as integers. A missing value, or one of another
-// type (edited by hand), reads as the default. Writing is delayed: the object's writes show
-// at once to every reader in this program and reach the settings file together when it is
-// freed. The first failed write is reported.
+// strings with every character (file names whatever their letters), integers and Booleans
+// (0 and 1) as integers. A missing value, or one of another type (edited by hand), reads as
+// the default. Writing is delayed: the object's writes show at once to every reader in this
+// program and reach the settings file together when it is freed. The first failed write is
+// reported.
 class TWinRegistry : public TSettingsSections {
 public:
     // The base key, as "SOFTWARE\Mirelt Electronic\Tavrissel/plus", in the user's store;

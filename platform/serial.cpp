@@ -168,9 +168,9 @@ std::string SerialDevicePath(const std::string& name, const Settings& settings) 
         return name;
     const std::string valueName = "COM" + std::to_string(*number);
     try {
-        auto configured = settings.readString(kPortsKey, valueName);
+        auto configured = settings.readText(kPortsKey, valueName);
         if (configured && !configured->empty())
-            return Windows1252ToUtf8(*configured);
+            return *configured;
     } catch (const SettingsError&) {
         // A value of the wrong type counts as not set.
     }

@@ -22,8 +22,10 @@
 //   "Caption"="Tavrissel plus"
 //
 // Key paths and texts are written as UTF-8 so that the file reads well; inside quotes a
-// backslash escapes \\ \" \n \r \t and \xHH (one Windows-1252 byte), which carries control
-// bytes and the code page's unassigned bytes. Lines starting with ';' or '#' are comments.
+// backslash escapes \\ \" \n \r \t and \xHH (the character of one Windows-1252 byte), which
+// carries control characters and the code page's unassigned bytes. Lines starting with ';' or
+// '#' are comments. String values are held as UTF-8 and keep every character; key and value
+// names are Windows-1252.
 
 namespace platform {
 
@@ -32,7 +34,7 @@ namespace {
 struct Value {
     std::string name;
     SettingsType type = SettingsType::None;
-    std::string text;
+    std::string text; // UTF-8
     int32_t number = 0;
 };
 
@@ -130,11 +132,17 @@ bool isUnassigned(unsigned char byte) {
     return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }
 
+// Writes the UTF-8 text quoted and escaped.
 void appendQuoted(std::string& out, std::string_view text) {
     static const char digits[] = "0123456789ABCDEF";
     out += '"';
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        // The characters of the unassigned bytes (U+0081 ...) are invisible controls too.
+        const bool control = byte == 0xC2 && i + 1 < text.size() &&
+                             isUnassigned(static_cast<unsigned char>(text[i + 1]));
+        if (control)
+            byte = static_cast<unsigned char>(text[++i]);
         switch (byte) {
         case '\\':
             out += "\\\\";
@@ -152,12 +160,12 @@ void appendQuoted(std::string& out, std::string_view text) {
             out += "\\t";
             break;
         default:
-            if (byte < 0x20 || byte == 0x7F || isUnassigned(byte)) {
+            if (byte < 0x20 || byte == 0x7F || control) {
                 out += "\\x";
                 out += digits[byte >> 4];
                 out += digits[byte & 0x0F];
             } else {
-                out += Windows1252ToUtf8(std::string_view(&c, 1));
+                out += static_cast<char>(byte);
             }
         }
     }
@@ -171,7 +179,7 @@ void appendKey(std::string& out, const Key& key, const std::string& path) {
         out += "]\n";
     }
     for (const auto& v : key.values) {
-        appendQuoted(out, v.name);
+        appendQuoted(out, Windows1252ToUtf8(v.name));
         out += '=';
         if (v.type == SettingsType::Integer)
             out += "integer:" + std::to_string(v.number);
@@ -193,7 +201,7 @@ struct ParseError {
     std::string reason;
 };
 
-// Reads a quoted text starting at line[pos] == '"'; leaves pos after the closing quote.
+// Reads a quoted text starting at line[pos] == '"' as UTF-8; leaves pos after the closing quote.
 std::string parseQuoted(std::string_view line, size_t& pos) {
     if (pos >= line.size() || line[pos] != '"')
         throw ParseError{"Anf\xFChrungszeichen erwartet"};
@@ -201,7 +209,7 @@ std::string parseQuoted(std::string_view line, size_t& pos) {
     std::string result;
     std::string utf8Run;
     auto flush = [&] {
-        result += Utf8ToWindows1252(utf8Run);
+        result += ValidUtf8(utf8Run);
         utf8Run.clear();
     };
     while (true) {
@@ -238,7 +246,8 @@ std::string parseQuoted(std::string_view line, size_t& pos) {
             int lo = pos + 1 < line.size() ? HexDigitValue(line[pos + 1]) : -1;
             if (hi < 0 || lo < 0)
                 throw ParseError{"ung\xFCltige Escape-Folge"};
-            result += static_cast<char>(hi * 16 + lo);
+            const char byte = static_cast<char>(hi * 16 + lo);
+            result += Windows1252ToUtf8(std::string_view(&byte, 1));
             pos += 2;
             break;
         }
@@ -270,7 +279,7 @@ int32_t parseInteger(std::string_view text) {
 
 void parseValueLine(std::string_view line, size_t pos, Key& key) {
     Value value;
-    value.name = parseQuoted(line, pos);
+    value.name = Utf8ToWindows1252(parseQuoted(line, pos));
     skipBlanks(line, pos);
     if (pos >= line.size() || line[pos] != '=')
         throw ParseError{"'=' erwartet"};
@@ -699,8 +708,13 @@ void put(Key& root, const std::vector<std::string>& parts, const Value& value) {
 
 void Settings::writeString(const std::string& key, const std::string& name,
                            const std::string& value) {
+    writeText(key, name, Windows1252ToUtf8(value));
+}
+
+void Settings::writeText(const std::string& key, const std::string& name,
+                         const std::string& value) {
     auto parts = checkedKeyPath(key);
-    Value v{name, SettingsType::String, value, 0};
+    Value v{name, SettingsType::String, ValidUtf8(value), 0};
     impl_->change([parts, v](Key& root) {
         put(root, parts, v);
         return true;
@@ -718,6 +732,12 @@ void Settings::writeInteger(const std::string& key, const std::string& name, int
 
 std::optional<std::string> Settings::readString(const std::string& key,
                                                 const std::string& name) const {
+    auto text = readText(key, name);
+    return text ? std::optional<std::string>(Utf8ToWindows1252(*text)) : std::nullopt;
+}
+
+std::optional<std::string> Settings::readText(const std::string& key,
+                                              const std::string& name) const {
     std::lock_guard guard(impl_->mutex);
     const Value* value = impl_->typedValue(key, name, SettingsType::String, "a string");
     return value ? std::optional<std::string>(value->text) : std::nullopt;

@@ -20,7 +20,9 @@ public:
 enum class SettingsType { None, String, Integer };
 
 // Key paths use "\" between levels, as "SOFTWARE\Mirelt Electronic\Tavrissel/plus\MainWindow"
-// ("/" is part of a name). Texts are Windows-1252 bytes, as the programs keep them.
+// ("/" is part of a name). Key and value names are Windows-1252 bytes, as the programs keep
+// them; a string value keeps every character and is read and written either as Windows-1252
+// (characters without a code read as "?") or as UTF-8.
 // The store is one text file under $XDG_CONFIG_HOME (default ~/.config); every change is
 // written at once, atomically, under a lock against a second instance.
 class Settings {
@@ -42,8 +44,11 @@ public:
     // Creating the key as needed.
     void writeString(const std::string& key, const std::string& name, const std::string& value);
     void writeInteger(const std::string& key, const std::string& name, int32_t value);
+    // Malformed UTF-8 is stored with "?" in place of each broken sequence.
+    void writeText(const std::string& key, const std::string& name, const std::string& utf8);
     // Empty when the value is missing; SettingsError when it has the other type.
     std::optional<std::string> readString(const std::string& key, const std::string& name) const;
+    std::optional<std::string> readText(const std::string& key, const std::string& name) const;
     std::optional<int32_t> readInteger(const std::string& key, const std::string& name) const;
 
     // Holds the file back while a burst of changes is made: they show at once to readers of

@@ -30,6 +30,56 @@ bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
+// The code point of the sequence at text[i], moving i past it; nothing for a broken sequence,
+// of which i passes what it consumed. Length and the allowed range of the second byte rule out
+// overlong forms, surrogates and code points beyond U+10FFFF.
+std::optional<char32_t> decodeUtf8(std::string_view text, size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    char32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        ++i;
+        return std::nullopt;
+    }
+    size_t used = 1;
+    while (used < length) {
+        if (i + used >= text.size())
+            break;
+        const auto next = static_cast<unsigned char>(text[i + used]);
+        const bool fits = used == 1 ? (next >= low && next <= high) : isContinuation(next);
+        if (!fits)
+            break;
+        cp = (cp << 6) | (next & 0x3F);
+        ++used;
+    }
+    i += used;
+    if (used < length)
+        return std::nullopt;
+    return cp;
+}
+
 } // namespace
 
 char32_t Windows1252ToUnicode(unsigned char byte) {
@@ -65,62 +115,23 @@ std::string Utf8ToWindows1252(std::string_view text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        // Length and the allowed range of the second byte rule out overlong forms, surrogates
-        // and code points beyond U+10FFFF; a broken sequence gives one "?" for what it consumed.
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        size_t used = 1;
-        bool complete = true;
-        while (used < length) {
-            if (i + used >= text.size()) {
-                complete = false;
-                break;
-            }
-            const auto next = static_cast<unsigned char>(text[i + used]);
-            const bool fits = used == 1 ? (next >= low && next <= high) : isContinuation(next);
-            if (!fits) {
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-            ++used;
-        }
-        i += used;
-        if (!complete) {
-            out += '?';
-            continue;
-        }
-        auto byte = UnicodeToWindows1252(cp);
+        const auto cp = decodeUtf8(text, i);
+        const auto byte = cp ? UnicodeToWindows1252(*cp) : std::nullopt;
         out += byte ? static_cast<char>(*byte) : '?';
+    }
+    return out;
+}
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        if (decodeUtf8(text, i))
+            out += text.substr(start, i - start);
+        else
+            out += '?';
     }
     return out;
 }

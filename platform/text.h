@@ -17,6 +17,8 @@ bool HasWindows1252Code(char32_t codePoint);
 std::string Windows1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 code and malformed UTF-8 sequences become "?".
 std::string Utf8ToWindows1252(std::string_view text);
+// The UTF-8 text with each malformed sequence replaced by "?".
+std::string ValidUtf8(std::string_view text);
 
 // Upper case within the code page (letters whose capital has no code stay as they are).
 unsigned char Windows1252ToUpper(unsigned char byte);

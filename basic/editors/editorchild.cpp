@@ -702,7 +702,7 @@ void TEditorForm::closeEvent(QCloseEvent* event) {
 void TEditorForm::SaveDesktop(TDesktopWriter& writer) {
     TMDIChildForm::SaveDesktop(writer);
     const std::string& name = editor_->FileName();
-    writer.WriteString(QString::fromLocal8Bit(name));
+    writer.WriteFileName(QString::fromLocal8Bit(name));
     writer.WriteInteger(untitled_);
     if (name.empty())
         return;
@@ -718,7 +718,7 @@ void TEditorForm::SaveDesktop(TDesktopWriter& writer) {
 
 void TEditorForm::LoadDesktop(TDesktopReader& reader) {
     TMDIChildForm::LoadDesktop(reader);
-    const std::string name = reader.ReadString().toLocal8Bit().toStdString();
+    const std::string name = reader.ReadFileName().toLocal8Bit().toStdString();
     const int32_t number = reader.ReadInteger();
     ReleaseUntitled();
     editor_->SetFileName(name);

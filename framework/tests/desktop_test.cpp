@@ -36,6 +36,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDesktopError, reader.ReadInteger());
     }
 
+    void fileNamesKeepEveryCharacterAndOldNamesStillRead() {
+        const QString name = QStringLiteral("/home/u/Prüfung/Жук€.bas");
+        TDesktopWriter writer;
+        writer.WriteFileName(name);
+        QVERIFY(writer.Data().contains(QFile::encodeName(name)));
+        // An older version wrote names in Windows-1252.
+        TDesktopReader reader(writer.Data() + "S 13 Pr\xFC"
+                                              "fung/a.bas\n");
+        QCOMPARE(reader.ReadFileName(), name);
+        QCOMPARE(reader.ReadFileName(), QStringLiteral("Prüfung/a.bas"));
+        QVERIFY(reader.AtEnd());
+    }
+
     void wrongTypesAndDamageAreReported() {
         TDesktopWriter writer;
         writer.WriteString(QStringLiteral("text"));

@@ -1,8 +1,10 @@
 #include "framework/mrufilelist.h"
 #include "framework/winregistry.h"
 #include "platform/qt/dialogs.h"
+#include "platform/settings.h"
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <map>
 
@@ -177,6 +179,39 @@ private slots:
         reg.integers[QStringLiteral("MRUList/Count")] = -5;
         other.LoadFromRegistry(reg);
         QVERIFY(other.Names().isEmpty());
+    }
+
+    void namesOutsideTheCodePageSurviveTheSettingsFile() {
+        QTemporaryDir dir;
+        const std::string file = dir.filePath(QStringLiteral("settings")).toStdString();
+        const QString key = QStringLiteral("SOFTWARE\\Mirelt Electronic\\Tavrissel/plus");
+        const QString name = QStringLiteral("/home/u/Prüfung/Жук€.bas");
+        list->AddFile(name);
+        {
+            platform::Settings store(file);
+            TWinRegistry reg(store, key);
+            list->SaveToRegistry(reg);
+        }
+        TMRUFileList other;
+        {
+            platform::Settings store(file);
+            TWinRegistry reg(store, key);
+            other.LoadFromRegistry(reg);
+        }
+        QCOMPARE(other.Names(), QStringList{name});
+
+        // as an older version wrote them
+        QFile old(QString::fromStdString(file));
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("[SOFTWARE\\Mirelt Electronic\\Tavrissel/plus\\MRUList]\n"
+                  "\"Count\"=integer:1\n"
+                  "\"File1\"=\"/home/u/Pr\xC3\xBC"
+                  "fung/a.bas\"\n");
+        old.close();
+        platform::Settings store(file);
+        TWinRegistry reg(store, key);
+        other.LoadFromRegistry(reg);
+        QCOMPARE(other.Names(), QStringList{QStringLiteral("/home/u/Prüfung/a.bas")});
     }
 
     void shorteningLongPaths() {

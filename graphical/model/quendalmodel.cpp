@@ -586,7 +586,7 @@ bool TQuendalModel::ReadCellAt(int index, int number, int given, const TLines& l
 // ---------------------------------------------------------------------------------------------
 
 void TQuendalModel::SaveDesktop(TDesktopWriter& writer) {
-    writer.WriteString(FileName());
+    writer.WriteFileName(FileName());
     if (FileName().isEmpty()) {
         for (int i = ViewCount() - 1; i >= 0; --i) {
             if (i >= ViewCount())
@@ -609,7 +609,7 @@ void TQuendalModel::SaveDesktop(TDesktopWriter& writer) {
 }
 
 bool TQuendalModel::LoadDesktop(TDesktopReader& reader) {
-    const QString name = reader.ReadString();
+    const QString name = reader.ReadFileName();
     if (name.isEmpty())
         return InitNew();
     const bool loaded = LoadFromFile(name);

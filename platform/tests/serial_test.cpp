@@ -476,6 +476,9 @@ TEST(SerialPortNames, ComPortsMapThroughTheSettings) {
     store.writeString(key, "COM2", pty.slavePath());
     store.writeString(key, "COM3", "");
     store.writeInteger(key, "COM4", 7); // wrong type: not set
+    const std::string named = "/dev/serial/by-id/usb-\xD0\x96\xD1\x83\xD0\xBA-if00";
+    store.writeText(key, "COM1", named);
+    EXPECT_EQ(SerialDevicePath("COM1", store), named);
     EXPECT_EQ(SerialDevicePath("COM2", store), pty.slavePath());
     EXPECT_EQ(SerialDevicePath("Com2", store), pty.slavePath());
     EXPECT_EQ(SerialDevicePath("COM3", store), "/dev/ttyS2");

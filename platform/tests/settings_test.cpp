@@ -315,9 +315,33 @@ TEST_F(SettingsTest, FileIsReadableTextThatCanBeEditedByHand) {
     EXPECT_NE(content.find("[SOFTWARE\\Mirelt Electronic\\Tavrissel/plus\\Simulator]\n"),
               std::string::npos);
     EXPECT_NE(content.find("\"COM\"=integer:3\n"), std::string::npos);
+    // The value keeps the character without a code.
     EXPECT_NE(content.find("\"Name\"=\"K\xC3\xBC"
-                           "che \xE2\x82\xAC ?\"\n"),
+                           "che \xE2\x82\xAC \xE6\x97\xA5\"\n"),
               std::string::npos);
+}
+
+TEST_F(SettingsTest, TextValuesKeepEveryCharacter) {
+    // "Ё" ends in a byte that stands alone for an unassigned byte's character.
+    const std::string name = "/home/u/Pr\xC3\xBC"
+                             "fung/\xD0\x96\xD1\x83\xD0\xBA\xE2\x82\xAC \xD0\x81.bas";
+    {
+        Settings store(file_);
+        store.writeText(kMain, "File1", name);
+        store.writeString(kMain, "Old", "Pr\xFC\x81");
+        store.writeText(kMain, "Broken",
+                        "a\xFC"
+                        "b");
+    }
+    EXPECT_NE(readFile().find(name), std::string::npos);
+    EXPECT_NE(readFile().find("\"Old\"=\"Pr\xC3\xBC\\x81\"\n"), std::string::npos);
+    Settings store(file_);
+    EXPECT_EQ(store.readText(kMain, "File1"), name);
+    EXPECT_EQ(store.readString(kMain, "File1"), "/home/u/Pr\xFC"
+                                                "fung/???\x80 ?.bas");
+    // Both kinds of access share the value.
+    EXPECT_EQ(store.readText(kMain, "Old"), "Pr\xC3\xBC\xC2\x81");
+    EXPECT_EQ(store.readText(kMain, "Broken"), "a?b");
 }
 
 TEST_F(SettingsTest, DamagedFileGivesMessageAndDefaultsAndIsKept) {

@@ -69,6 +69,9 @@ TEST(Windows1252Text, MalformedUtf8NeverOverrunsAndGivesQuestionMarks) {
     EXPECT_EQ(Utf8ToWindows1252("\xF4\x90\x80\x80"), "????"); // beyond U+10FFFF
     EXPECT_EQ(Utf8ToWindows1252("\xFF\xFE"), "??");
     EXPECT_EQ(Utf8ToWindows1252(std::string("a\0b", 3)), std::string("a\0b", 3));
+    // Kept as UTF-8, the same sequences give the same question marks.
+    EXPECT_EQ(ValidUtf8("\xD0\x96\xE2\x82x\xED\xA0\x80\xF0\x9F\x98\x80"),
+              "\xD0\x96?x???\xF0\x9F\x98\x80");
 }
 
 TEST(Windows1252Text, CaseFoldingCoversTheCodePagesLetters) {

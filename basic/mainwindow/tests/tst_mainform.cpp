@@ -1,7 +1,8 @@
 // The BASIC program's main window: idle calls only after events, enabling without a source
 // window, with one and before a shortcut, opening a file that is open already, the stored main
-// rectangle, the desktop with a bad record, find and replace, prints from the printer set-up,
-// the hint of a button under a menu, and closing during a download.
+// rectangle, the desktop with a bad record, names outside the code page, find and replace,
+// prints from the printer set-up, the hint of a button under a menu, and closing during a
+// download.
 #include "basic/dialogs/coloroptionsdlg.h"
 #include "basic/dialogs/envoptiondlg.h"
 #include "basic/editors/editorchild.h"
@@ -304,6 +305,30 @@ private slots:
         QVERIFY2(items[print + 2]->text().endsWith(QFileInfo(a).fileName()),
                  qPrintable(items[print + 2]->text()));
         QVERIFY(items.indexOf(form->NamedItem("FilePrinterSetupItem")) > print + 2);
+        CloseAndFree(form);
+    }
+
+    void namesOutsideTheCodePageComeBackAfterARestart() {
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Prüfung")));
+        const QString name =
+            testing::WriteSource(dir->filePath(QStringLiteral("Prüfung/Жук€.bas")), "PRINT 1\r\n");
+        auto form = testing::StartMainForm();
+        form->OpenEditor(name);
+        CloseAndFree(form);
+
+        platform::DialogRecorder recorder;
+        form = testing::StartMainForm();
+        QCOMPARE(Editors(*form).size(), 1);
+        QCOMPARE(QString::fromLocal8Bit(Editors(*form)[0]->TextEditor()->FileName()), name);
+        QVERIFY(recorder.Boxes().empty());
+        QCOMPARE(form->MRUFiles()->Names().value(0), name);
+        // Closed, the window leaves its recent entry, which opens it again.
+        Editors(*form)[0]->close();
+        QVERIFY(Editors(*form).isEmpty());
+        form->MRUFiles()->Item(0)->trigger();
+        QCOMPARE(Editors(*form).size(), 1);
+        QCOMPARE(QString::fromLocal8Bit(Editors(*form)[0]->TextEditor()->FileName()), name);
+        QVERIFY(recorder.Boxes().empty());
         CloseAndFree(form);
     }
 

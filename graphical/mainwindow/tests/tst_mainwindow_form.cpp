@@ -59,6 +59,7 @@
 #include "graphical/simwindows/aportfrm.h"
 #include "graphical/simwindows/lcdform.h"
 #include "graphical/simwindows/watchfrm.h"
+#include "platform/qt/ansi.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/help.h"
 #include "platform/system.h"
@@ -214,6 +215,7 @@ private slots:
     void tableErrorIsShownInTheCompileDialog();
     void gridButtonsKeepTheGridChoiceWhileAlignmentIsOff();
     void closingWritesSettingsAndTheDesktopWhichTheNextStartRestores();
+    void namesOutsideTheCodePageComeBackAfterARestart();
     void hiddenToolbarsComeBackFromTheViewMenu();
     void everyToolbarControlStaysInReachAtAnyWidth();
     void damagedDesktopIsReportedAndTheProgramRunsOn();
@@ -652,6 +654,45 @@ void TestMainWindow::closingWritesSettingsAndTheDesktopWhichTheNextStartRestores
     QCOMPARE(titles, (QStringList{"Unten", "Oben"}));
     QVERIFY(recorder.Boxes().empty());
     CellDisplay().BlockIndicesVisible = false;
+}
+
+void TestMainWindow::namesOutsideTheCodePageComeBackAfterARestart() {
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("Prüfung")));
+    const QString name = WriteProject(QStringLiteral("Prüfung/Жук€.mtp"), true);
+    const QString other = WriteProject(QStringLiteral("other.mtp"), true);
+    TTavrisselForm* form = Start();
+    QVERIFY(form->OpenProject(name));
+    AddChild(*form, QStringLiteral("Fenster"));
+    Stop(form);
+
+    platform::DialogRecorder recorder;
+    form = Start();
+    QVERIFY(form->Model());
+    QCOMPARE(form->Model()->FileName(), name);
+    QCOMPARE(form->MdiArea()->subWindowList().size(), 1);
+    // Closed, the project goes to the recent files, whose entry opens it after the next start.
+    QVERIFY(form->OpenProject(other));
+    Stop(form);
+    form = Start();
+    QCOMPARE(form->MRUFiles()->Names().value(0), name);
+    form->MRUFiles()->Item(0)->trigger();
+    QVERIFY(form->Model());
+    QCOMPARE(form->Model()->FileName(), name);
+    QVERIFY(recorder.Boxes().empty());
+    Stop(form);
+
+    // A desktop of an older version holds the name in Windows-1252.
+    const QString old = WriteProject(QStringLiteral("Prüfung/alt.mtp"), true);
+    QFile desktop(DesktopFileName);
+    QVERIFY(desktop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray oldName = platform::QStringToAnsiBytes(old);
+    desktop.write("S " + QByteArray::number(oldName.size()) + ' ' + oldName +
+                  "\nI 0\nI 0\nI 0\nI 0\n");
+    desktop.close();
+    form = Start();
+    QVERIFY(form->Model());
+    QCOMPARE(form->Model()->FileName(), old);
+    QVERIFY(recorder.Boxes().empty());
 }
 
 void TestMainWindow::hiddenToolbarsComeBackFromTheViewMenu() {

@@ -142,13 +142,13 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray old = file.readAll();
         file.close();
+        const std::string noProtection = WriteProtectionUnavailable();
         for (const bool closedFolder : {false, true}) {
+            if (closedFolder && !noProtection.empty())
+                continue;
             std::optional<TClosedFolder> closed;
-            if (closedFolder) {
-                if (const std::string why = WriteProtectionUnavailable(); !why.empty())
-                    QSKIP(why.c_str());
+            if (closedFolder)
                 closed.emplace(name);
-            }
             TSizeLimit limit(5000);
             platform::DialogRecorder recorder;
             WriteDesktopFile(name, [](TDesktopWriter& writer) {
@@ -165,6 +165,8 @@ private slots:
         QCOMPARE(file.readAll(), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("test.DSK")});
+        if (!noProtection.empty())
+            QSKIP(noProtection.c_str());
     }
 };
 

@@ -2,17 +2,24 @@
 //
 //   project_fuzz [seed] [count]
 //
-// Each run takes one of the example projects or a project of one block of every kind, as the
-// program saves them, damages one to three of its lines (deleted, doubled, swapped with the
-// next, the file cut there, a number replaced, a marker line inserted), opens it, saves it,
-// opens the save and saves again. Every block and table whose lines the damages left intact
-// must be in the first save as it was; a loss or change that no message of the open told is a
-// fault. The second save must equal the first, the second open must tell nothing but the
-// faults that are told at every open, every cell must hold unique block numbers of its own and
-// have its engine page. The tables and cells of the damaged text are also pasted, the cells as
-// a cell and as blocks, and checked alike; the undo of each paste gives the project before it,
-// the redo the project after it. The counts and a summary of the faults go to the standard
-// output; the exit status is 2 when a fault was found.
+// Each run takes one of the example projects, a project of one block of every kind or a small
+// project of three tables and two cells, as the program saves them, damages one to three of its
+// lines (deleted, doubled, swapped with the next, the file cut there, a number replaced, a marker
+// line inserted), opens it, saves it, opens the save and saves again.
+//
+// A section is intact when no damage deleted, swapped, cut off or changed one of its lines nor
+// inserted a line between them; a doubled line takes nothing away. Every intact table, and every
+// intact block of a cell whose header is intact and whose wires come from intact blocks, must be
+// in the first save as it was or as the damaged text holds it (a block by its cell's name and its
+// number there). A loss or change counts as told when a message of the open names the block with
+// its cell, or the file; a loss no message told is a fault.
+//
+// The second save must equal the first, the second open must tell nothing but the faults that are
+// told at every open, every cell must hold unique block numbers of its own and have its engine
+// page. The tables and cells of the damaged text are also pasted, the cells as a cell and as
+// blocks, and checked alike; the undo of each paste gives the project before it, the redo the
+// project after it. The counts and the kinds of fault, each with the number of projects that
+// showed it, go to the standard output; the exit status is 2 when a fault was found.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -39,7 +46,7 @@ const QRegularExpression
     Lasting(QStringLiteral("Unbekannter Blocktyp|hat keinen Blocktyp|Bitmapdatei|Tabellendatei|"
                            "Fehler beim Lesen der Programmzelle"));
 
-// One block of every kind the catalogue knows, and a comment, in rows of one cell; two tables.
+// One block of every kind the catalogue knows, and a comment, in rows of one cell.
 QByteArray EveryKindProject() {
     std::vector<TLines> blocks;
     int local = 1;
@@ -58,6 +65,22 @@ QByteArray EveryKindProject() {
                     "0 0",
                     "10 100",
                     "#TABLE_END",
+                    ""};
+    fixture::AppendCell(lines, fixture::Cell(1, "Alle", blocks));
+    return fixture::Join(lines);
+}
+
+// Three tables and two small cells, so that damages often meet the lines around sections.
+QByteArray SectionsProject() {
+    TLines lines = {"MIRELT Tavrissel plus - project file",
+                    "Version=1.0",
+                    "4",
+                    "",
+                    "#TABLE_START",
+                    "Name=Tabelle 1",
+                    "0 0",
+                    "10 100",
+                    "#TABLE_END",
                     "",
                     "#TABLE_START",
                     "Name=Kennlinie",
@@ -65,8 +88,21 @@ QByteArray EveryKindProject() {
                     "50 60",
                     "100 120",
                     "#TABLE_END",
+                    "",
+                    "#TABLE_START",
+                    "Name=Tabelle 3",
+                    "1 2",
+                    "#TABLE_END",
                     ""};
-    fixture::AppendCell(lines, fixture::Cell(1, "Alle", blocks));
+    const char* const names[] = {"Takt", "Anzeige"};
+    for (int c = 1; c <= 2; ++c) {
+        using fixture::Id;
+        fixture::AppendCell(
+            lines, fixture::Cell(c, names[c - 1],
+                                 {fixture::GraphBlock({Id(c, 1), 700, {"1"}, {}, 20, 20}),
+                                  fixture::GraphBlock({Id(c, 2), 101, {"1"}, {Id(c, 1)}, 140, 20}),
+                                  fixture::CommentBlock(Id(c, 3), "Notiz", 20, 90)}));
+    }
     return fixture::Join(lines);
 }
 
@@ -254,8 +290,11 @@ int main(int argc, char** argv) {
     const QDir examples(QStringLiteral(TAVRISSEL_SOURCE_DIR "/examples/quendal"));
     for (const QString& name : examples.entryList({QStringLiteral("*.mtp")}))
         names << examples.filePath(name);
-    names << folder.filePath(QStringLiteral("alle.mtp"));
-    fixture::WriteFile(names.back(), EveryKindProject());
+    for (const auto& [name, text] : {std::pair{"alle.mtp", EveryKindProject()},
+                                     std::pair{"abschnitte.mtp", SectionsProject()}}) {
+        names << folder.filePath(QLatin1String(name));
+        fixture::WriteFile(names.back(), text);
+    }
     std::vector<TLines> texts;
     std::vector<fuzz::Layout> layouts;
     for (const QString& name : names) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
-#include <set>
+#include <optional>
 
 namespace fuzz {
 
@@ -26,9 +26,8 @@ int NumberBehind(const std::string& line, size_t keyLength) {
 // rectangle.
 constexpr size_t IdLine = 2, FirstWireLine = 4;
 
-bool IsWireLine(const TLines& lines, const Span& span, size_t index) {
-    return index >= span.first + FirstWireLine && index < span.last &&
-           lines[index].starts_with("IN") && lines[index].find('=') == 4;
+bool IsWireLine(const std::string& line) {
+    return line.starts_with("IN") && line.find('=') == 4;
 }
 
 } // namespace
@@ -63,7 +62,7 @@ Layout ReadLayout(const TLines& lines) {
             block.lines = {i, EndOf(lines, i, "#BLOCK_END")};
             if (i + IdLine < lines.size())
                 block.local = uint16_t(NumberBehind(lines[i + IdLine], 3));
-            for (size_t w = i + FirstWireLine; IsWireLine(lines, block.lines, w); ++w)
+            for (size_t w = i + FirstWireLine; w < block.lines.last && IsWireLine(lines[w]); ++w)
                 block.sources.push_back(uint16_t(NumberBehind(lines[w], 5)));
             i = block.lines.last;
             cell->blocks.push_back(std::move(block));
@@ -80,31 +79,32 @@ TLines TableLines(const TLines& lines, const Span& span) {
 TLines BlockLines(const TLines& lines, const Span& span) {
     TLines block = TableLines(lines, span);
     const auto local = [](int id) { return std::to_string(id & 0xFFFF); };
-    if (block.size() > IdLine - 1)
-        block[IdLine - 1] = "ID=" + local(NumberBehind(block[IdLine - 1], 3));
-    for (size_t w = span.first + FirstWireLine; IsWireLine(lines, span, w); ++w) {
-        const std::string& wire = lines[w];
-        const size_t comma = std::min(wire.find(','), wire.size());
-        block[w - span.first - 1] =
-            wire.substr(0, 5) + local(NumberBehind(wire, 5)) + wire.substr(comma);
+    for (std::string& line : block) {
+        if (line.starts_with("ID=")) {
+            line = "ID=" + local(NumberBehind(line, 3));
+        } else if (IsWireLine(line)) {
+            const size_t comma = std::min(line.find(','), line.size());
+            line = line.substr(0, 5) + local(NumberBehind(line, 5)) + line.substr(comma);
+        }
     }
     return block;
 }
 
-bool Damage::Intact(const Span& span) const {
+std::optional<Span> Damage::Intact(const Span& span) const {
     if (std::any_of(touched.begin() + std::ptrdiff_t(span.first),
                     touched.begin() + std::ptrdiff_t(span.last + 1), [](bool t) { return t; }))
-        return false;
-    // An untouched line stands once in the damaged text.
-    const auto at = std::find(origin.begin(), origin.end(), span.first);
-    const size_t length = span.last - span.first + 1;
-    if (size_t(origin.end() - at) < length)
-        return false;
-    for (size_t k = 0; k < length; ++k) {
-        if (at[std::ptrdiff_t(k)] != span.first + k)
-            return false;
+        return std::nullopt;
+    // Line by line from where the first stands, each once or twice.
+    size_t at = size_t(std::find(origin.begin(), origin.end(), span.first) - origin.begin());
+    const size_t first = at;
+    for (size_t line = span.first;; ++line, ++at) {
+        if (at >= origin.size() || origin[at] != line)
+            return std::nullopt;
+        if (at + 1 < origin.size() && origin[at + 1] == line)
+            ++at;
+        if (line == span.last)
+            return Span{first, at};
     }
-    return true;
 }
 
 Damage Damaged(const TLines& text, std::mt19937& random) {
@@ -139,7 +139,6 @@ Damage Damaged(const TLines& text, std::mt19937& random) {
             break;
         case 1:
             tell("doubled", at, lines[at]);
-            touch(at);
             lines.insert(lines.begin() + where, lines[at]);
             origin.insert(origin.begin() + where, origin[at]);
             break;
@@ -201,28 +200,48 @@ Losses& Losses::operator+=(const Losses& other) {
     lostTables += other.lostTables;
     silentBlocks += other.silentBlocks;
     silentTables += other.silentTables;
-    silent.insert(silent.end(), other.silent.begin(), other.silent.end());
     return *this;
 }
 
-Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, const TLines& saved,
-               const QStringList& told, const QString& file) {
-    static const QRegularExpression cellNamed(QStringLiteral("[Zz]elle (\\d+)"));
-    std::set<int> namedCells;
-    bool toldAll = false;
-    for (const QString& message : told) {
-        toldAll = toldAll || message.contains(file);
-        for (auto match = cellNamed.globalMatch(message); match.hasNext();)
-            namedCells.insert(match.next().captured(1).toInt());
+namespace {
+
+// What the messages of an open name: the file, cells, and blocks with their cells.
+struct Told {
+    bool file = false;
+    std::set<int> cells;
+    std::set<std::pair<int, int>> blocks;
+
+    Told(const QStringList& messages, const QString& fileName) {
+        static const QRegularExpression cell(QStringLiteral("[Zz]elle (\\d+)")),
+            block(QStringLiteral("(?:Block|Nummer) (\\d+)(?=,| in Zelle)"));
+        for (const QString& message : messages) {
+            file = file || message.contains(fileName);
+            const QRegularExpressionMatch named = cell.match(message);
+            if (!named.hasMatch())
+                continue;
+            const int number = named.captured(1).toInt();
+            cells.insert(number);
+            for (auto match = block.globalMatch(message); match.hasNext();)
+                blocks.emplace(number, match.next().captured(1).toInt());
+        }
     }
-    const auto tellsCell = [&](int number) { return toldAll || namedCells.count(number) > 0; };
+    bool Cell(int number) const { return file || cells.count(number) > 0; }
+    bool Block(int cell, int local) const { return file || blocks.count({cell, local}) > 0; }
+};
+
+} // namespace
+
+Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, const TLines& saved,
+               const QStringList& messages, const QString& file) {
+    const Told told(messages, file);
     Losses losses;
     losses.refused = saved.empty();
-    const auto lose = [&](bool tellsIt, int& silent, const char* key) {
+    const auto lose = [&](bool tellsIt, int& lost, int& silent, const char* key) {
+        ++lost;
         if (tellsIt)
             return;
         ++silent;
-        losses.silent.push_back(key);
+        losses.silent.insert(key);
     };
     const Layout now = ReadLayout(saved);
 
@@ -231,51 +250,55 @@ Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, c
     for (const Span& span : now.tables)
         tables.push_back(TableLines(saved, span));
     for (const Span& span : layout.tables) {
-        if (!damage.Intact(span))
+        const std::optional<Span> there = damage.Intact(span);
+        if (!there)
             continue;
         ++losses.tables;
-        const auto found = std::find(tables.begin(), tables.end(), TableLines(text, span));
-        if (found != tables.end()) {
+        auto found = std::find(tables.begin(), tables.end(), TableLines(text, span));
+        if (found == tables.end())
+            found = std::find(tables.begin(), tables.end(), TableLines(damage.lines, *there));
+        if (found != tables.end())
             tables.erase(found);
-            continue;
-        }
-        ++losses.lostTables;
-        lose(toldAll, losses.silentTables, "table lost");
+        else
+            lose(told.file, losses.lostTables, losses.silentTables, "table lost");
     }
 
-    // A block by its cell's name and its local number. A block fed by a damaged block is not
-    // counted: its wire follows the source.
+    // A block by its cell's name and its number in the cell. A block fed by a damaged block is
+    // not counted: its wire follows the source.
     for (const CellSection& cell : layout.cells) {
         if (!damage.Intact(cell.header))
             continue;
         const auto into = std::find_if(now.cells.begin(), now.cells.end(),
                                        [&](const CellSection& c) { return c.name == cell.name; });
-        const bool found = into != now.cells.end();
-        const bool tellsIt = tellsCell(cell.number) || (found && tellsCell(into->number));
+        const int number = into != now.cells.end() ? into->number : cell.number;
         const auto intact = [&](uint16_t local) {
-            const auto block =
+            const auto source =
                 std::find_if(cell.blocks.begin(), cell.blocks.end(),
                              [local](const BlockSection& b) { return b.local == local; });
-            return block == cell.blocks.end() || damage.Intact(block->lines);
+            return source == cell.blocks.end() || damage.Intact(source->lines);
         };
         for (const BlockSection& block : cell.blocks) {
-            if (!damage.Intact(block.lines) ||
-                !std::all_of(block.sources.begin(), block.sources.end(), intact))
+            const std::optional<Span> there = damage.Intact(block.lines);
+            if (!there || !std::all_of(block.sources.begin(), block.sources.end(), intact))
                 continue;
             ++losses.blocks;
             const BlockSection* kept = nullptr;
-            for (size_t b = 0; found && !kept && b < into->blocks.size(); ++b) {
+            for (size_t b = 0; into != now.cells.end() && !kept && b < into->blocks.size(); ++b) {
                 if (into->blocks[b].local == block.local)
                     kept = &into->blocks[b];
             }
-            if (!kept || BlockLines(saved, kept->lines) != BlockLines(text, block.lines)) {
-                ++losses.lostBlocks;
-                lose(tellsIt, losses.silentBlocks, kept ? "block changed" : "block lost");
-            } else if (into->number != cell.number && !tellsIt) {
-                // A renumbered cell's blocks carry its new number: a change to be told.
-                ++losses.lostBlocks;
-                lose(false, losses.silentBlocks, "block renumbered");
+            const bool tellsIt =
+                told.Block(cell.number, block.local) || told.Block(number, block.local);
+            if (!kept) {
+                lose(tellsIt, losses.lostBlocks, losses.silentBlocks, "block lost");
+                continue;
             }
+            const TLines lines = BlockLines(saved, kept->lines);
+            if (lines != BlockLines(text, block.lines) && lines != BlockLines(damage.lines, *there))
+                lose(tellsIt, losses.lostBlocks, losses.silentBlocks, "block changed");
+            else if (number != cell.number && !told.Cell(cell.number) && !told.Cell(number))
+                // A renumbered cell's blocks carry its new number, a change to be told.
+                lose(false, losses.lostBlocks, losses.silentBlocks, "block renumbered");
         }
     }
     return losses;

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ TLines TableLines(const TLines& lines, const Span& span);
 TLines BlockLines(const TLines& lines, const Span& span);
 
 // A damaged copy of a text: its lines, the line of the text each comes from, and the lines of
-// the text a damage touched (deleted, doubled, swapped, cut off or changed).
+// the text a damage deleted, swapped, cut off or changed. A doubled line takes nothing away.
 struct Damage {
     static constexpr size_t Inserted = SIZE_MAX;
     TLines lines;
@@ -56,9 +57,9 @@ struct Damage {
     std::vector<bool> touched;
     std::string what;
 
-    // The section's lines are all untouched and still stand together: nothing was inserted
-    // between them.
-    bool Intact(const Span& span) const;
+    // Where the section stands in the damaged text when its lines are untouched and still stand
+    // together: no line inserted between them, a doubled one beside itself.
+    std::optional<Span> Intact(const Span& span) const;
 };
 
 // One to three damages at random places: a line deleted, doubled, swapped with the next, the
@@ -72,17 +73,19 @@ struct Losses {
     int blocks = 0, tables = 0;
     int lostBlocks = 0, lostTables = 0;
     int silentBlocks = 0, silentTables = 0;
-    // Each loss no message told, by a short key.
-    std::vector<std::string> silent;
+    // The kinds of loss no message told, by a short key.
+    std::set<std::string> silent;
 
+    // Adds the counts.
     Losses& operator+=(const Losses& other);
 };
 
-// Compares the intact sections of the text with the text the program saved after it opened the
-// damaged copy from the file (empty when it did not open), and what the open told: a message
-// tells about the blocks of each cell it names, and about every block and table when it names
-// the file.
+// Compares each intact section of the text with the text the program saved after it opened
+// the damaged copy from the file (empty when it did not open): it is kept when the save holds
+// it as the text or the damaged copy does. A loss or change is silent when no message told it:
+// a message tells about a block when it names the block with its cell, about a cell's new
+// number when it names the cell, and about everything when it names the file.
 Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, const TLines& saved,
-               const QStringList& told, const QString& file);
+               const QStringList& messages, const QString& file);
 
 } // namespace fuzz

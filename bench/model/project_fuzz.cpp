@@ -46,6 +46,18 @@ const QRegularExpression
     Lasting(QStringLiteral("Unbekannter Blocktyp|hat keinen Blocktyp|Bitmapdatei|Tabellendatei|"
                            "Fehler beim Lesen der Programmzelle"));
 
+// The first lines of a project: the table-name counter and the tables, each its name line and
+// its rows.
+TLines ProjectWithTables(const char* counter, std::initializer_list<TLines> tables) {
+    TLines lines = {"MIRELT Tavrissel plus - project file", "Version=1.0", counter, ""};
+    for (const TLines& table : tables) {
+        lines.push_back("#TABLE_START");
+        lines.insert(lines.end(), table.begin(), table.end());
+        lines.insert(lines.end(), {"#TABLE_END", ""});
+    }
+    return lines;
+}
+
 // One block of every kind the catalogue knows, and a comment, in rows of one cell.
 QByteArray EveryKindProject() {
     std::vector<TLines> blocks;
@@ -56,49 +68,22 @@ QByteArray EveryKindProject() {
         ++local;
     }
     blocks.push_back(fixture::CommentBlock(fixture::Id(1, local), "Alle Arten", 10, 1000));
-    TLines lines = {"MIRELT Tavrissel plus - project file",
-                    "Version=1.0",
-                    "2",
-                    "",
-                    "#TABLE_START",
-                    "Name=Tabelle 1",
-                    "0 0",
-                    "10 100",
-                    "#TABLE_END",
-                    ""};
+    TLines lines = ProjectWithTables("2", {{"Name=Tabelle 1", "0 0", "10 100"}});
     fixture::AppendCell(lines, fixture::Cell(1, "Alle", blocks));
     return fixture::Join(lines);
 }
 
 // Three tables and two small cells, so that damages often meet the lines around sections.
 QByteArray SectionsProject() {
-    TLines lines = {"MIRELT Tavrissel plus - project file",
-                    "Version=1.0",
-                    "4",
-                    "",
-                    "#TABLE_START",
-                    "Name=Tabelle 1",
-                    "0 0",
-                    "10 100",
-                    "#TABLE_END",
-                    "",
-                    "#TABLE_START",
-                    "Name=Kennlinie",
-                    "0 5",
-                    "50 60",
-                    "100 120",
-                    "#TABLE_END",
-                    "",
-                    "#TABLE_START",
-                    "Name=Tabelle 3",
-                    "1 2",
-                    "#TABLE_END",
-                    ""};
-    const char* const names[] = {"Takt", "Anzeige"};
-    for (int c = 1; c <= 2; ++c) {
-        using fixture::Id;
+    TLines lines = ProjectWithTables("4", {{"Name=Tabelle 1", "0 0", "10 100"},
+                                           {"Name=Kennlinie", "0 5", "50 60", "100 120"},
+                                           {"Name=Tabelle 3", "1 2"}});
+    using fixture::Id;
+    int number = 1;
+    for (const char* name : {"Takt", "Anzeige"}) {
+        const int c = number++;
         fixture::AppendCell(
-            lines, fixture::Cell(c, names[c - 1],
+            lines, fixture::Cell(c, name,
                                  {fixture::GraphBlock({Id(c, 1), 700, {"1"}, {}, 20, 20}),
                                   fixture::GraphBlock({Id(c, 2), 101, {"1"}, {Id(c, 1)}, 140, 20}),
                                   fixture::CommentBlock(Id(c, 3), "Notiz", 20, 90)}));

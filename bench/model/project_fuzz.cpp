@@ -2,15 +2,27 @@
 //
 //   project_fuzz [seed] [count]
 //
-// Each run takes one of the example projects or a project of one block of every kind, damages
-// one to three of its lines (deleted, doubled, swapped with the next, the file cut there, a
-// number replaced, a marker line inserted), opens it, saves it, opens the save and saves again.
-// It checks that the second save equals the first, that the second open tells nothing but the
-// faults that are told at every open, that every cell holds unique block numbers of its own and
-// has its engine page; the cells of the damaged text are also pasted, as a cell and as blocks,
-// and checked alike. A summary of the faults found goes to the standard output.
+// Each run takes one of the example projects, a project of one block of every kind or a small
+// project of three tables and two cells, as the program saves them, damages one to three of its
+// lines (deleted, doubled, swapped with the next, the file cut there, a number replaced, a marker
+// line inserted), opens it, saves it, opens the save and saves again.
+//
+// A section is intact when no damage deleted, swapped, cut off or changed one of its lines nor
+// inserted a line between them; a doubled line takes nothing away. Every intact table, and every
+// intact block of a cell whose header is intact and whose wires come from intact blocks, must be
+// in the first save as it was or as the damaged text holds it (a block by its cell's name and its
+// number there). A loss or change counts as told when a message of the open names the block with
+// its cell, or the file; a loss no message told is a fault.
+//
+// The second save must equal the first, the second open must tell nothing but the faults that are
+// told at every open, every cell must hold unique block numbers of its own and have its engine
+// page. The tables and cells of the damaged text are also pasted, the cells as a cell and as
+// blocks, and checked alike; the undo of each paste gives the project before it, the redo the
+// project after it. The counts and the kinds of fault, each with the number of projects that
+// showed it, go to the standard output; the exit status is 2 when a fault was found.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -19,6 +31,7 @@
 #include <random>
 #include <set>
 
+#include "bench/model/project_sections.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/conversiontable.h"
 #include "graphical/model/graphblock.h"
@@ -33,6 +46,18 @@ const QRegularExpression
     Lasting(QStringLiteral("Unbekannter Blocktyp|hat keinen Blocktyp|Bitmapdatei|Tabellendatei|"
                            "Fehler beim Lesen der Programmzelle"));
 
+// The first lines of a project: the table-name counter and the tables, each its name line and
+// its rows.
+TLines ProjectWithTables(const char* counter, std::initializer_list<TLines> tables) {
+    TLines lines = {"MIRELT Tavrissel plus - project file", "Version=1.0", counter, ""};
+    for (const TLines& table : tables) {
+        lines.push_back("#TABLE_START");
+        lines.insert(lines.end(), table.begin(), table.end());
+        lines.insert(lines.end(), {"#TABLE_END", ""});
+    }
+    return lines;
+}
+
 // One block of every kind the catalogue knows, and a comment, in rows of one cell.
 QByteArray EveryKindProject() {
     std::vector<TLines> blocks;
@@ -43,100 +68,76 @@ QByteArray EveryKindProject() {
         ++local;
     }
     blocks.push_back(fixture::CommentBlock(fixture::Id(1, local), "Alle Arten", 10, 1000));
-    TLines lines = {"MIRELT Tavrissel plus - project file",
-                    "Version=1.0",
-                    "2",
-                    "",
-                    "#TABLE_START",
-                    "Name=Tabelle 1",
-                    "0 0",
-                    "10 100",
-                    "#TABLE_END",
-                    ""};
+    TLines lines = ProjectWithTables("2", {{"Name=Tabelle 1", "0 0", "10 100"}});
     fixture::AppendCell(lines, fixture::Cell(1, "Alle", blocks));
     return fixture::Join(lines);
 }
 
-TLines Lines(const QByteArray& text) {
-    return SplitLines(text.toStdString());
-}
-
-QByteArray Text(const TLines& lines) {
-    return QByteArray::fromStdString(JoinLines(lines));
-}
-
-// One to three damages at random places.
-TLines Damaged(TLines lines, std::mt19937& random) {
-    static const char* const markers[] = {"#TABLE_START",   "#TABLE_END",   "#CELL_START",
-                                          "#CELL_END",      "#BLOCK_START", "#BLOCK_END",
-                                          "#DLLDATA_START", "#DLLDATA_END"};
-    static const char* const numbers[] = {"0",           "-1",      "65535", "65536", "2147483647",
-                                          "-2147483648", "1048576", "x",     ""};
-    const int damages = 1 + int(random() % 3);
-    for (int d = 0; d < damages && lines.size() > 4; ++d) {
-        // Not the signature and version lines: those make a file no project file at all.
-        const size_t at = 2 + random() % (lines.size() - 2);
-        switch (random() % 6) {
-        case 0:
-            lines.erase(lines.begin() + std::ptrdiff_t(at));
-            break;
-        case 1:
-            lines.insert(lines.begin() + std::ptrdiff_t(at), lines[at]);
-            break;
-        case 2:
-            if (at + 1 < lines.size())
-                std::swap(lines[at], lines[at + 1]);
-            break;
-        case 3:
-            lines.resize(at);
-            break;
-        case 4: {
-            // The number field at a random place of the line.
-            static const QRegularExpression number(QStringLiteral("-?\\d+"));
-            QString line = QString::fromLatin1(lines[at]);
-            QList<QRegularExpressionMatch> found;
-            for (auto match = number.globalMatch(line); match.hasNext();)
-                found.push_back(match.next());
-            if (found.isEmpty())
-                break;
-            const auto& match = found[qsizetype(random() % size_t(found.size()))];
-            line.replace(match.capturedStart(), match.capturedLength(),
-                         QLatin1String(numbers[random() % std::size(numbers)]));
-            lines[at] = line.toLatin1().toStdString();
-            break;
-        }
-        default:
-            lines.insert(lines.begin() + std::ptrdiff_t(at),
-                         markers[random() % std::size(markers)]);
-            break;
-        }
+// Three tables and two small cells, so that damages often meet the lines around sections.
+QByteArray SectionsProject() {
+    TLines lines = ProjectWithTables("4", {{"Name=Tabelle 1", "0 0", "10 100"},
+                                           {"Name=Kennlinie", "0 5", "50 60", "100 120"},
+                                           {"Name=Tabelle 3", "1 2"}});
+    using fixture::Id;
+    int number = 1;
+    for (const char* name : {"Takt", "Anzeige"}) {
+        const int c = number++;
+        fixture::AppendCell(
+            lines, fixture::Cell(c, name,
+                                 {fixture::GraphBlock({Id(c, 1), 700, {"1"}, {}, 20, 20}),
+                                  fixture::GraphBlock({Id(c, 2), 101, {"1"}, {Id(c, 1)}, 140, 20}),
+                                  fixture::CommentBlock(Id(c, 3), "Notiz", 20, 90)}));
     }
-    return lines;
+    return fixture::Join(lines);
 }
+
+// The project model with the text a save of it writes.
+class Project : public TQuendalModel {
+public:
+    std::string Text() {
+        std::string text;
+        DoSave(QStringLiteral("text.mtp"), text);
+        return text;
+    }
+};
+
+// Written as a new file: a file truncated and written again is flushed on close.
+void WriteNew(const QString& name, const std::string& text) {
+    QFile::remove(name);
+    fixture::WriteFile(name, QByteArray::fromStdString(text));
+}
+
+struct Outcome {
+    std::set<std::string> faults;
+    fuzz::Losses losses;
+    int pastes = 0;
+};
 
 class Run {
 public:
     explicit Run(const QString& folder) : folder_(folder) {}
 
-    // The faults found in one damaged text, each named by a short key.
-    std::set<std::string> Check(const QByteArray& text) {
-        faults_.clear();
+    // The faults and losses of one damaged copy of a text.
+    Outcome Check(const TLines& text, const fuzz::Layout& layout, const fuzz::Damage& damage) {
+        outcome_ = {};
         const QString first = folder_ + "/eins.mtp", second = folder_ + "/zwei.mtp";
-        fixture::WriteFile(first, text);
+        WriteNew(first, JoinLines(damage.lines));
+        std::string saved;
+        QStringList told;
         {
             platform::DialogRecorder boxes;
-            TQuendalModel model;
-            if (!model.LoadFromFile(first))
-                return faults_;
-            CheckCells(model, "open");
-            if (!SaveTo(model, first + ".1"))
-                Fault("first save fails");
+            Project model;
+            if (model.LoadFromFile(first)) {
+                CheckCells(model, "open");
+                saved = model.Text();
+            }
+            told = fixture::MessageBoxTexts(boxes);
         }
-        const QByteArray saved = fixture::ReadFile(first + ".1");
-        fixture::WriteFile(second, saved);
-        {
+        outcome_.losses = fuzz::Compare(text, layout, damage, SplitLines(saved), told, first);
+        if (!saved.empty()) {
+            WriteNew(second, saved);
             platform::DialogRecorder boxes;
-            TQuendalModel model;
+            Project model;
             if (!model.LoadFromFile(second))
                 Fault("save does not open");
             for (const auto& box : boxes.Boxes()) {
@@ -144,21 +145,15 @@ public:
                     Fault("second open tells: " + Shape(box.text));
             }
             CheckCells(model, "reopen");
-            SaveTo(model, second + ".1");
+            if (model.Text() != saved)
+                Fault("second save differs");
         }
-        if (fixture::ReadFile(second + ".1") != saved)
-            Fault("second save differs");
-        CheckPastes(text);
-        return faults_;
+        CheckPastes(damage.lines);
+        return outcome_;
     }
 
 private:
-    void Fault(const std::string& key) { faults_.insert(key); }
-
-    static bool SaveTo(TQuendalModel& model, const QString& name) {
-        model.SetFileName(name);
-        return model.Save();
-    }
+    void Fault(const std::string& key) { outcome_.faults.insert(key); }
 
     // A message with its numbers and quoted lines taken out, so that alike ones count as one.
     static std::string Shape(const QString& text) {
@@ -190,19 +185,40 @@ private:
         }
     }
 
+    // Pastes the text in the format and checks the paste's undo and redo; a paste that records
+    // no undo leaves the project as it was.
+    template <class Paste>
+    void PasteAndUndo(Project& model, const char* format, const TLines& text, Paste paste) {
+        CopyLinesToClipboard(format, text);
+        model.ClearUndo();
+        const std::string before = model.Text();
+        paste();
+        ++outcome_.pastes;
+        const std::string after = model.Text();
+        if (!model.CanUndo()) {
+            if (after != before)
+                Fault("paste without undo changes the project");
+            return;
+        }
+        model.Undo();
+        if (model.Text() != before)
+            Fault("paste undo differs");
+        model.Redo();
+        if (model.Text() != after)
+            Fault("paste redo differs");
+    }
+
     // Every table of the text pasted, every cell pasted as a cell and its blocks pasted into it.
-    void CheckPastes(const QByteArray& text) {
-        const TLines lines = Lines(text);
+    void CheckPastes(const TLines& lines) {
         platform::DialogRecorder boxes;
-        TQuendalModel model;
+        Project model;
         model.InitNew();
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i] == "#TABLE_START") {
                 TLines table;
                 for (++i; i < lines.size() && lines[i] != "#TABLE_END"; ++i)
                     table.push_back(lines[i]);
-                CopyLinesToClipboard(TableClipboardFormat, table);
-                model.PasteTable();
+                PasteAndUndo(model, TableClipboardFormat, table, [&] { model.PasteTable(); });
                 continue;
             }
             if (lines[i] != "#CELL_START")
@@ -210,29 +226,40 @@ private:
             TLines cell;
             for (++i; i < lines.size() && lines[i] != "#CELL_END"; ++i)
                 cell.push_back(lines[i]);
-            CopyLinesToClipboard(CellClipboardFormat, cell);
-            model.PasteCell(model.CellCount());
+            PasteAndUndo(model, CellClipboardFormat, cell,
+                         [&] { model.PasteCell(model.CellCount()); });
+            if (model.CellCount() == 0)
+                continue;
             const auto header = std::find(cell.begin(), cell.end(), "#BLOCK_START");
-            CopyLinesToClipboard(BlocksClipboardFormat, TLines(header, cell.end()));
-            std::vector<TBlock*> selection;
-            QPoint where;
-            if (model.CellCount() > 0)
+            PasteAndUndo(model, BlocksClipboardFormat, TLines(header, cell.end()), [&] {
+                std::vector<TBlock*> selection;
+                QPoint where;
                 model.PasteBlocks(model.GetCell(model.CellCount() - 1), selection, where);
+            });
         }
         CheckCells(model, "paste");
-        const QString first = folder_ + "/paste.mtp";
-        SaveTo(model, first);
-        TQuendalModel again;
-        if (!again.LoadFromFile(first))
+        const std::string saved = model.Text();
+        const QString name = folder_ + "/paste.mtp";
+        WriteNew(name, saved);
+        Project again;
+        if (!again.LoadFromFile(name))
             Fault("pasted project does not open");
-        SaveTo(again, first + ".1");
-        if (fixture::ReadFile(first) != fixture::ReadFile(first + ".1"))
+        if (again.Text() != saved)
             Fault("pasted project: second save differs");
     }
 
     QString folder_;
-    std::set<std::string> faults_;
+    Outcome outcome_;
 };
+
+// The text as the program saves it; empty when it does not open or tells anything.
+TLines Saved(const QString& name) {
+    platform::DialogRecorder boxes;
+    Project model;
+    if (!model.LoadFromFile(name) || !boxes.Boxes().empty())
+        return {};
+    return SplitLines(model.Text());
+}
 
 } // namespace
 
@@ -243,32 +270,63 @@ int main(int argc, char** argv) {
     const int count = argc > 2 ? std::stoi(argv[2]) : 200;
     if (!LoadBlockCatalogue())
         return 1;
-    std::vector<TLines> bases;
+    QTemporaryDir folder;
+    QStringList names;
     const QDir examples(QStringLiteral(TAVRISSEL_SOURCE_DIR "/examples/quendal"));
     for (const QString& name : examples.entryList({QStringLiteral("*.mtp")}))
-        bases.push_back(Lines(fixture::ReadFile(examples.filePath(name))));
-    bases.push_back(Lines(EveryKindProject()));
+        names << examples.filePath(name);
+    for (const auto& [name, text] : {std::pair{"alle.mtp", EveryKindProject()},
+                                     std::pair{"abschnitte.mtp", SectionsProject()}}) {
+        names << folder.filePath(QLatin1String(name));
+        fixture::WriteFile(names.back(), text);
+    }
+    std::vector<TLines> texts;
+    std::vector<fuzz::Layout> layouts;
+    for (const QString& name : names) {
+        texts.push_back(Saved(name));
+        if (texts.back().empty()) {
+            std::printf("%s does not open without a message\n", qPrintable(name));
+            return 1;
+        }
+        layouts.push_back(fuzz::ReadLayout(texts.back()));
+    }
 
-    QTemporaryDir folder;
     Run run(folder.path());
     std::mt19937 random(seed);
     std::map<std::string, int> faults;
-    std::map<std::string, QByteArray> examples_of;
+    std::map<std::string, fuzz::Damage> examples_of;
+    fuzz::Losses losses;
+    int pastes = 0;
     for (int i = 0; i < count; ++i) {
-        const QByteArray text = Text(Damaged(bases[random() % bases.size()], random));
-        for (const std::string& fault : run.Check(text)) {
+        const size_t base = random() % texts.size();
+        const fuzz::Damage damage = fuzz::Damaged(texts[base], random);
+        Outcome outcome = run.Check(texts[base], layouts[base], damage);
+        for (const std::string& silent : outcome.losses.silent)
+            outcome.faults.insert("silent: " + silent);
+        for (const std::string& fault : outcome.faults) {
             if (++faults[fault] == 1)
-                examples_of[fault] = text;
+                examples_of.emplace(fault, damage);
         }
+        losses += outcome.losses;
+        pastes += outcome.pastes;
     }
-    std::printf("seed %u, %d damaged projects, %zu kinds of fault\n", seed, count, faults.size());
+    std::printf("seed %u, %d damaged projects (%d not opened), %d pastes\n", seed, count,
+                losses.refused, pastes);
+    std::printf("intact: %d blocks, %d tables\n", losses.blocks, losses.tables);
+    std::printf("lost or changed: %d blocks, %d tables (in projects not opened: %d blocks, "
+                "%d tables)\n",
+                losses.lostBlocks, losses.lostTables, losses.refusedBlocks, losses.refusedTables);
+    std::printf("no message told: %d blocks, %d tables\n", losses.silentBlocks,
+                losses.silentTables);
+    std::printf("%zu kinds of fault\n", faults.size());
     for (const auto& [fault, times] : faults) {
         std::printf("%6d  %s\n", times, fault.c_str());
         // The first text that showed it, kept for a closer look.
+        const fuzz::Damage& example = examples_of.at(fault);
         const QString kept = QDir::temp().filePath(
             QStringLiteral("project_fuzz_%1.mtp").arg(std::hash<std::string>()(fault)));
-        fixture::WriteFile(kept, examples_of[fault]);
-        std::printf("        %s\n", qPrintable(kept));
+        fixture::WriteFile(kept, QByteArray::fromStdString(JoinLines(example.lines)));
+        std::printf("        %s: %s\n", qPrintable(kept), example.what.c_str());
     }
     FreeBlockCatalogue();
     return faults.empty() ? 0 : 2;

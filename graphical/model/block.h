@@ -143,7 +143,7 @@ enum class TSectionKind { Table, Cell, Block, Parameter };
 // Where a section that runs from index ends: at its own end marker, or before the start of the
 // next section of its kind or of the kind around it (a table or cell start ends a table or cell,
 // a block start a block; a parameter ends with its block), or at end. A table start inside a
-// cell starts a table only where its own end comes before the cell's end, or the cell has no
+// cell starts a table only where its own end is the next marker behind it, or the cell has no
 // end; else it is a stray line of the cell. A pasted text (whole) is one section up to end:
 // each line that would end it is stray. Stray lines are passed over.
 struct TSectionSplit {

@@ -71,6 +71,25 @@ bool IsSectionStart(const std::string& line) {
     return line == TableStart || line == CellStart;
 }
 
+// Where the comment from index on ends: at its end marker (an escaped line is text, whatever it
+// holds), or, when the file has none, before the first section start and the empty lines in
+// front of it.
+size_t CommentStop(const TLines& lines, size_t first, bool& ended) {
+    size_t firstStart = lines.size();
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (Contains(lines[i], CommentEnd) && lines[i][0] != '\x1B') {
+            ended = true;
+            return i;
+        }
+        if (firstStart == lines.size() && IsSectionStart(lines[i]))
+            firstStart = i;
+    }
+    ended = false;
+    while (firstStart < lines.size() && firstStart > first && lines[firstStart - 1].empty())
+        --firstStart;
+    return firstStart;
+}
+
 // The cell number of an "ID=" line.
 bool ReadCellNumber(const std::string& line, int& number) {
     return line.size() >= 4 && line.starts_with("ID=") && ParseInt(line.substr(3), number) &&
@@ -465,25 +484,15 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
         ++index;
     if (index < lines.size() && Contains(lines[index], CommentStart)) {
         ++index;
-        // An escaped line is text, whatever it holds. A comment without an end anywhere in the
-        // file ends before the first section start, with the empty lines in front of it.
-        size_t end = index, firstStart = lines.size();
-        for (; end < lines.size() && (!Contains(lines[end], CommentEnd) || lines[end][0] == '\x1B');
-             ++end) {
-            if (firstStart == lines.size() && IsSectionStart(lines[end]))
-                firstStart = end;
-        }
-        const bool ended = end < lines.size();
-        size_t stop = ended ? end : firstStart;
-        while (!ended && stop < lines.size() && stop > index && lines[stop - 1].empty())
-            --stop;
+        bool ended = false;
+        const size_t stop = CommentStop(lines, index, ended);
         for (; index < stop; ++index)
             Comment.push_back(UnescapeTextLine(lines[index]));
         if (ended) {
             ++index;
         } else {
             ShowMissingEnd(CommentEnd, fileName);
-            if (firstStart == lines.size())
+            if (index >= lines.size())
                 return true;
         }
     }

@@ -109,13 +109,93 @@ QPoint ConnectionPoint(const TRect& r, QPoint towards) {
 }
 
 namespace {
+
 constexpr char Escape = '\x1B';
+
+const char* EndMarker(TSectionKind kind) {
+    switch (kind) {
+    case TSectionKind::Table:
+        return "#TABLE_END";
+    case TSectionKind::Cell:
+        return "#CELL_END";
+    case TSectionKind::Block:
+        return "#BLOCK_END";
+    default:
+        return "#DLLDATA_END";
+    }
 }
 
-size_t BlockSectionEnd(const TLines& lines, size_t index) {
-    while (index < lines.size() && lines[index] != "#BLOCK_START" && lines[index] != "#BLOCK_END")
+// The line starts a section that ends one of that kind.
+bool StartsNext(const std::string& line, TSectionKind kind) {
+    if (kind == TSectionKind::Table || kind == TSectionKind::Cell)
+        return line == "#TABLE_START" || line == "#CELL_START";
+    return kind == TSectionKind::Block && line == "#BLOCK_START";
+}
+
+// The first line from index on that is one of the markers, or end.
+size_t FindMarker(const TLines& lines, size_t index, size_t end,
+                  std::initializer_list<std::string_view> markers) {
+    while (index < end && std::find(markers.begin(), markers.end(), lines[index]) == markers.end())
         ++index;
     return index;
+}
+
+} // namespace
+
+TSectionSplit SplitSection(const TLines& lines, size_t index, size_t end, TSectionKind kind,
+                           bool whole) {
+    const std::string_view endMarker = EndMarker(kind);
+    TSectionSplit split;
+    // Where the cell ends, or the next one starts; looked for at its first table start.
+    size_t cellStop = 0;
+    for (; index < end; ++index) {
+        const std::string& line = lines[index];
+        if (line != endMarker && !StartsNext(line, kind))
+            continue;
+        if (whole) {
+            split.Stray.push_back(index);
+            continue;
+        }
+        if (kind == TSectionKind::Cell && line == "#TABLE_START") {
+            if (cellStop <= index)
+                cellStop = FindMarker(lines, index + 1, end, {"#CELL_END", "#CELL_START"});
+            const size_t next = FindMarker(
+                lines, index + 1, end, {"#TABLE_END", "#TABLE_START", "#CELL_END", "#CELL_START"});
+            const bool cellEnds = cellStop < end && lines[cellStop] == "#CELL_END";
+            if (cellEnds && !(next < end && lines[next] == "#TABLE_END")) {
+                split.Stray.push_back(index);
+                continue;
+            }
+        }
+        break;
+    }
+    split.Stop = index;
+    split.Ended = index < end && lines[index] == endMarker;
+    return split;
+}
+
+TSection TakeSection(const TLines& lines, size_t& index, TSectionKind kind, bool whole) {
+    const TSectionSplit split = SplitSection(lines, index, lines.size(), kind, whole);
+    TSection section;
+    section.Ended = whole || split.Ended;
+    auto stray = split.Stray.begin();
+    for (; index < split.Stop; ++index) {
+        if (stray != split.Stray.end() && *stray == index) {
+            ++stray;
+            if (std::find(section.Stray.begin(), section.Stray.end(), lines[index]) ==
+                section.Stray.end())
+                section.Stray.push_back(lines[index]);
+            continue;
+        }
+        section.Lines.push_back(lines[index]);
+    }
+    if (split.Ended)
+        ++index;
+    else if (!whole) {
+        while (!section.Lines.empty() && section.Lines.back().empty())
+            section.Lines.pop_back();
+    }
+    return section;
 }
 
 bool IsMarkerLine(std::string_view line) {
@@ -703,14 +783,9 @@ void TBlock::SetCellNumber(uint16_t cell) {
     ID = static_cast<int32_t>((uint32_t(cell) << 16) | LocalNumber());
 }
 
-namespace {
-
-// The first of a span of that length that ends at the range's end at the latest.
-int FitInRange(int first, int length) {
-    return int(std::min<int64_t>(first, int64_t(MaxCellCoordinate) - length));
+int FitInRange(int64_t first, int64_t length) {
+    return int(std::min(first, int64_t(MaxCellCoordinate) - length));
 }
-
-} // namespace
 
 void SetRectSize(TRect& r, int width, int height) {
     width = std::clamp(width, 0, MaxCellCoordinate);
@@ -734,6 +809,8 @@ TRectRead ReadRectLine(std::string_view line, TRect& r) {
     int read = 0;
     for (int value = 0; read < 4 && tokens.NextInt(value); ++read)
         fields[read] = value;
+    if (read < 2)
+        return TRectRead::Placeless;
     if (read < 3)
         fields[2] = fields[0] + width;
     if (read < 4)
@@ -766,7 +843,7 @@ bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* rea
     TSectionRead own;
     if (read)
         own.Skip = read->Skip;
-    const size_t end = BlockSectionEnd(lines, index);
+    const size_t end = SplitSection(lines, index, lines.size(), TSectionKind::Block).Stop;
     bool ok = true;
     // Each line by what it is: what no kind claims is the rectangle or free text.
     std::vector<std::string_view> free;
@@ -798,11 +875,14 @@ bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* rea
         if (i == at)
             ++i;
     }
-    // The first line that stands for a rectangle is it; the own lines are read also behind a
-    // damaged one, so the block keeps its type.
+    // The first line that stands for a rectangle is it, one read whole first; the own lines are
+    // read also behind a damaged one, so the block keeps its type.
     auto rect = std::find_if(free.begin(), free.end(), [](std::string_view line) {
         TRect probe;
-        return IsRectLine(line) && ReadRectLine(line, probe) != TRectRead::Part;
+        if (!IsRectLine(line))
+            return false;
+        const TRectRead how = ReadRectLine(line, probe);
+        return how == TRectRead::Whole || how == TRectRead::Outside;
     });
     if (rect == free.end())
         rect = std::find_if(free.begin(), free.end(), IsRectLine);

@@ -95,6 +95,9 @@ constexpr int MaxCellCoordinate = 1 << 20;
 constexpr bool InCellRange(int64_t v) {
     return v >= -MaxCellCoordinate && v <= MaxCellCoordinate;
 }
+// The first of a span of that length (a place and the size behind it, or a shift and the
+// farthest point it moves), or the one before it where the span ends at the cell's range end.
+int FitInRange(int64_t first, int64_t length);
 // The size update of a block: the rectangle takes the size at its top-left; a size that would
 // carry it beyond the cell's range moves it back in.
 void SetRectSize(TRect& r, int width, int height);
@@ -104,9 +107,10 @@ int TopInRange(int top, int height);
 // How a rectangle line "left,top,right,bottom" was read into a rectangle.
 enum class TRectRead {
     Whole,
-    Part,    // a number is missing: the fields read are taken, the rectangle keeps its size
-    Outside, // it lies outside the cell's range (a damaged file) and is not taken
-    Missing, // the block's lines hold none: it keeps a new block's size
+    Part,      // its place is read, a number of its size is not: the rectangle keeps its size
+    Placeless, // a number of its place is missing: it is not taken
+    Outside,   // it lies outside the cell's range (a damaged file) and is not taken
+    Missing,   // the block's lines hold none: it keeps a new block's size
 };
 TRectRead ReadRectLine(std::string_view line, TRect& r);
 // A line that stands for a rectangle: its text up to the first comma is a number.
@@ -132,9 +136,32 @@ QPoint ConnectionPoint(const TRect& r, QPoint towards);
 
 // A line that the project, cell or block reader takes as a section or block marker.
 bool IsMarkerLine(std::string_view line);
-// Where the block's section that holds line index ends: at the next block's start or its own
-// end, or at the end of the lines.
-size_t BlockSectionEnd(const TLines& lines, size_t index);
+
+// The sections a text is split into by its marker lines: a project's tables and cells, a cell's
+// blocks, a block's parameter.
+enum class TSectionKind { Table, Cell, Block, Parameter };
+// Where a section that runs from index ends: at its own end marker, or before the start of the
+// next section of its kind or of the kind around it (a table or cell start ends a table or cell,
+// a block start a block; a parameter ends with its block), or at end. A table start inside a
+// cell starts a table only where its own end is the next marker behind it, or the cell has no
+// end; else it is a stray line of the cell. A pasted text (whole) is one section up to end:
+// each line that would end it is stray. Stray lines are passed over.
+struct TSectionSplit {
+    size_t Stop = 0;           // the end marker, or the line the section stops before
+    bool Ended = false;        // Stop holds the section's end marker
+    std::vector<size_t> Stray; // the stray lines, in order
+};
+TSectionSplit SplitSection(const TLines& lines, size_t index, size_t end, TSectionKind kind,
+                           bool whole = false);
+// The lines of a section of the text's top level from index on, its stray lines left out;
+// index steps behind its end marker. An unended section leaves the empty lines the writer puts
+// between sections behind it.
+struct TSection {
+    TLines Lines;
+    bool Ended = false;
+    TLines Stray; // each stray line once
+};
+TSection TakeSection(const TLines& lines, size_t& index, TSectionKind kind, bool whole = false);
 
 // Marker-safe form of a free text line (comment, parameter or table line). A marker line, a
 // line that begins with the escape byte 0x1B, or one that holds a CR or LF is written as the

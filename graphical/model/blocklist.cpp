@@ -34,6 +34,10 @@ TDroppedWires::TDroppedWires(uint16_t cell) : cell_(cell) {
         outer_ = this;
 }
 
+int TDroppedWires::CellShown(int32_t id) {
+    return outer_ && outer_->cell_ ? int(outer_->cell_) : int(uint32_t(id) >> 16);
+}
+
 bool TDroppedWires::Add(int32_t id, const std::string& input) {
     if (!outer_)
         return false;
@@ -211,7 +215,7 @@ bool HoldsBlockLines(const TLines& lines, size_t index, size_t end) {
 // the section.
 std::unique_ptr<TBlock> ReadBlock(const TLines& lines, size_t& index, EngineHandle engine,
                                   TBlockNote& note) {
-    const size_t end = BlockSectionEnd(lines, index);
+    const size_t end = SplitSection(lines, index, lines.size(), TSectionKind::Block).Stop;
     const std::string alias = index < end ? lines[index] : std::string();
     TBlockFactory factory = FindBlockClass(alias);
     if (!factory) {
@@ -257,27 +261,38 @@ void ReportBlockType(const TBlock& block) {
     const auto& graph = static_cast<const TGraphBlock&>(block);
     if (!graph.HasType)
         ShowErrorFmt("Block %d in Zelle %d hat keinen Blocktyp!", block.LocalNumber(),
-                     int(uint32_t(block.ID) >> 16));
+                     TDroppedWires::CellShown(block.ID));
     else if (graph.UnknownType())
         ShowError(QStringLiteral("Unbekannter Blocktyp %1!").arg(graph.TypeId));
 }
 
 // One message for each block kept against its lines: a new number (oldId differs from newId,
-// or the block had none) or a new place. newId names the cell the block ends up in.
+// or the block had none), a new place, or a place whose rectangle was completed. newId names
+// the block where it ends up.
 void ReportKeptBlock(const TBlockNote& note, int32_t oldId, int32_t newId) {
-    const int local = newId & 0xFFFF, cell = int(uint32_t(newId) >> 16);
+    const int local = newId & 0xFFFF, cell = TDroppedWires::CellShown(newId);
     const bool moved = note.Moved();
     const QString why = note.Rect == TRectRead::Missing
                             ? QString::fromUtf8("keine Koordinaten hatte")
-                            : QString::fromUtf8("au\xC3\x9F"
-                                                "erhalb der Zelle lag");
+                        : note.Rect == TRectRead::Outside
+                            ? QString::fromUtf8("au\xC3\x9F"
+                                                "erhalb der Zelle lag")
+                            : QString::fromUtf8("unvollst\xC3\xA4ndige Koordinaten hatte");
     if (!note.IdLost && oldId == newId) {
         if (note.Rect == TRectRead::Missing)
             ShowErrorFmt("Block %d in Zelle %d hatte keine Koordinaten und wurde neu platziert!",
                          local, cell);
-        else
+        else if (note.Rect == TRectRead::Outside)
             ShowErrorFmt("Block %d in Zelle %d lag au\xC3\x9F"
                          "erhalb der Zelle und wurde neu platziert!",
+                         local, cell);
+        else if (moved)
+            ShowErrorFmt("Block %d in Zelle %d hatte unvollst\xC3\xA4ndige Koordinaten und wurde "
+                         "neu platziert!",
+                         local, cell);
+        else
+            ShowErrorFmt("Block %d in Zelle %d hatte unvollst\xC3\xA4ndige Koordinaten und "
+                         "beh\xC3\xA4lt seinen Platz!",
                          local, cell);
         return;
     }
@@ -289,24 +304,53 @@ void ReportKeptBlock(const TBlockNote& note, int32_t oldId, int32_t newId) {
                               .arg(cell);
     if (moved)
         text += QStringLiteral(" und wurde neu platziert, da er %1").arg(why);
+    else if (note.Rect == TRectRead::Part)
+        text += QString::fromUtf8(" und beh\xC3\xA4lt seinen Platz, obwohl er %1").arg(why);
     ShowError(text + QLatin1Char('.'));
 }
 
 // Steps behind the next end marker, or up to the next block's start when that comes first;
 // false when neither follows.
 bool SkipToNextBlock(const TLines& lines, size_t& index) {
-    index = BlockSectionEnd(lines, index);
-    if (index >= lines.size())
+    const TSectionSplit split = SplitSection(lines, index, lines.size(), TSectionKind::Block);
+    index = split.Ended ? split.Stop + 1 : split.Stop;
+    return split.Stop < lines.size();
+}
+
+bool HoldsLoneCr(const std::string& line) {
+    return line.find('\r') != std::string::npos;
+}
+
+// The lines from index on, each lone CR in them read as a line end (a line end that lost its
+// LF); fromCr marks the lines that held one. False when none does: the lines stand as they are.
+bool SplitAtLoneCr(const TLines& lines, size_t index, TLines& split, std::vector<bool>& fromCr) {
+    if (std::none_of(lines.begin() + std::ptrdiff_t(index), lines.end(), HoldsLoneCr))
         return false;
-    if (lines[index] == "#BLOCK_END")
-        ++index;
+    for (; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        const bool cut = HoldsLoneCr(line);
+        for (size_t start = 0;;) {
+            const size_t at = line.find('\r', start);
+            split.push_back(line.substr(start, at == std::string::npos ? at : at - start));
+            fromCr.push_back(cut);
+            if (at == std::string::npos)
+                break;
+            start = at + 1;
+        }
+    }
     return true;
 }
 
 // The block sections as ReadBlockSections reads them, a note for each block read. A
 // "#BLOCK_START" line always starts a block: it ends the one before it.
-bool ReadSections(const TLines& lines, size_t index, EngineHandle engine,
+bool ReadSections(const TLines& text, size_t index, EngineHandle engine,
                   std::vector<std::unique_ptr<TBlock>>& blocks, std::vector<TBlockNote>& notes) {
+    TLines split;
+    std::vector<bool> fromCr;
+    const bool cut = SplitAtLoneCr(text, index, split, fromCr);
+    const TLines& lines = cut ? split : text;
+    if (cut)
+        index = 0;
     bool result = true;
     while (index < lines.size()) {
         if (lines[index].empty()) {
@@ -322,20 +366,27 @@ bool ReadSections(const TLines& lines, size_t index, EngineHandle engine,
                 return false;
             continue;
         }
-        ++index;
+        const size_t start = index++;
         TBlockNote note;
         std::unique_ptr<TBlock> block = ReadBlock(lines, index, engine, note);
         if (!block || note.Damaged)
             result = false;
+        // Ended by its end marker, else by the next block's start or the text's end.
+        const bool ended = index < lines.size() && lines[index] == "#BLOCK_END";
         if (block) {
             // Kept as read; a block without a known type is drawn without a picture and its
             // add pass fails.
             ReportBlockType(*block);
+            if (cut && !TReadBackScope::Active() &&
+                std::any_of(fromCr.begin() + std::ptrdiff_t(start),
+                            fromCr.begin() + std::ptrdiff_t(ended ? index + 1 : index),
+                            [](bool held) { return held; }))
+                ShowErrorFmt("Block %d in Zelle %d: einzelnes CR als Zeilenende gelesen!",
+                             block->LocalNumber(), TDroppedWires::CellShown(block->ID));
             blocks.push_back(std::move(block));
             notes.push_back(note);
         }
-        // Ended by its end marker, else by the next block's start or the text's end.
-        if (index < lines.size() && lines[index] == "#BLOCK_END")
+        if (ended)
             ++index;
         else
             result = false;
@@ -352,7 +403,7 @@ bool ReadBlockSections(const TLines& lines, size_t index, EngineHandle engine,
     const bool result = ReadSections(lines, index, engine, blocks, notes);
     // A block without a number gets one where it lands.
     for (size_t i = 0; i < notes.size(); ++i) {
-        if (notes[i].Moved() && !notes[i].IdLost)
+        if (notes[i].Rect != TRectRead::Whole && !notes[i].IdLost)
             ReportKeptBlock(notes[i], blocks[first + i]->ID, blocks[first + i]->ID);
     }
     return result;
@@ -360,6 +411,15 @@ bool ReadBlockSections(const TLines& lines, size_t index, EngineHandle engine,
 
 void ShowCellReadError(int number) {
     ShowError(QStringLiteral("Fehler beim Lesen der Programmzelle %1!").arg(number));
+}
+
+void ShowStrayLines(const TLines& stray, int number) {
+    for (const std::string& line : stray)
+        ShowError(QString::fromUtf8("\xC3\x9C"
+                                    "berz\xC3\xA4hliges %1 in Zelle %2 \xC3\xBC"
+                                    "bergangen!")
+                      .arg(MessageQuote(line))
+                      .arg(number));
 }
 
 void ShowTooManyBlocks() {
@@ -616,10 +676,15 @@ bool TBlockList::AppendRead(std::vector<std::unique_ptr<TBlock>>& read,
             !notes[i].IdLost && carried != sources.end() && carried->second == 1)
             renamed.emplace(oldIds[i], read[i]->ID);
     }
+    // Told where something about the block changed: a renumbered cell's blocks that keep their
+    // numbers in it are not.
     for (size_t i = 0; i < read.size(); ++i) {
-        if (read[i] && (renumber[i] || notes[i].Moved()))
-            ReportKeptBlock(notes[i], oldIds[i],
-                            int32_t((uint32_t(shown) << 16) | read[i]->LocalNumber()));
+        if (!read[i])
+            continue;
+        const int32_t newId = int32_t((uint32_t(shown) << 16) | read[i]->LocalNumber());
+        if (notes[i].IdLost || (renumber[i] && newId != oldIds[i]) ||
+            notes[i].Rect != TRectRead::Whole)
+            ReportKeptBlock(notes[i], oldIds[i], newId);
     }
     FollowRenumberedSources(read, sources, renamed);
     PlaceMovedBlocks(read, notes);
@@ -648,7 +713,7 @@ void TBlockList::PlaceMovedBlocks(std::vector<std::unique_ptr<TBlock>>& read,
         TRect r = read[i]->Rect;
         if (x > 0 && x + r.Width() > CellDrawingArea) {
             x = 0;
-            y = std::min(y + rowHeight + 10, MaxCellCoordinate);
+            y = FitInRange(int64_t(y) + rowHeight + 10, 0);
             rowHeight = 0;
         }
         // Below a block at the end of the range there is no room: the row keeps inside it.

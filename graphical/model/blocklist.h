@@ -16,12 +16,16 @@ extern const char* const BlocksClipboardFormat;
 struct TBlockNote : TBlock::TSectionRead {
     // No "ID=" line: the block is read with the number 0 and kept with a free one.
     bool IdLost = false;
-    bool Moved() const { return Rect == TRectRead::Outside || Rect == TRectRead::Missing; }
+    bool Moved() const {
+        return Rect == TRectRead::Outside || Rect == TRectRead::Missing ||
+               Rect == TRectRead::Placeless;
+    }
 };
 
 // While a scope lives, the wires dropped from the blocks read or pushed are gathered; the
 // outermost scope tells them when it ends, in one message per cell. A cell number other than 0
-// names the cell they are told under, else each block's number does.
+// names the cell they and every other message about a block are told under (the cell a text
+// is read or pasted into), else each block's number does.
 class TDroppedWires {
 public:
     explicit TDroppedWires(uint16_t cell = 0);
@@ -30,6 +34,8 @@ public:
     TDroppedWires& operator=(const TDroppedWires&) = delete;
     // False when no scope lives: the caller tells the wire itself.
     static bool Add(int32_t id, const std::string& input);
+    // The cell a message about the block names.
+    static int CellShown(int32_t id);
 
 private:
     struct Entry {
@@ -121,6 +127,8 @@ bool ReadBlockSections(const TLines& lines, size_t index, EngineHandle engine,
                        std::vector<std::unique_ptr<TBlock>>& blocks);
 // The message that a cell's text (from a file, the clipboard or undo) could not be read whole.
 void ShowCellReadError(int number);
+// The message that a cell's text held lines that have no place in it, each once.
+void ShowStrayLines(const TLines& stray, int number);
 // The messages that a cell has no room for another block, and the project none for a cell.
 void ShowTooManyBlocks();
 void ShowCellNotInserted();

@@ -432,7 +432,7 @@ void TGraphBlock::LoadWireLine(std::string_view line) {
     if (read == TWireRead::Cut)
         ShowErrorFmt("Block %d in Zelle %d: Verbindung an Eingang %s auf %d Punkte "
                      "gek\xC3\xBCrzt!",
-                     ID & 0xFFFF, int(uint32_t(ID) >> 16), number.c_str(), MaxWirePoints);
+                     ID & 0xFFFF, TDroppedWires::CellShown(ID), number.c_str(), MaxWirePoints);
     SetInputLine(input, std::move(wire));
 }
 
@@ -456,15 +456,21 @@ TBlock::TOwnLine TGraphBlock::LoadOwnLine(const TLines& lines, size_t& index, si
         return TOwnLine::Read;
     }
     if (line == "#DLLDATA_START") {
-        // Without its end the text stops at the block's own end: the next block is not taken in.
-        size_t stop = ++index;
-        while (stop < end && lines[stop] != "#DLLDATA_END")
-            ++stop;
-        const bool ended = stop < end;
+        // Without its end the text stops at the block's own end: the next block is not taken in,
+        // and a picture line right before the end stays the picture.
+        const TSectionSplit split = SplitSection(lines, ++index, end, TSectionKind::Parameter);
+        const bool ended = split.Ended;
+        size_t stop = split.Stop;
+        if (!ended && stop > index && lines[stop - 1].starts_with("BmpFile="))
+            --stop;
         const size_t first = index;
         index = ended ? stop + 1 : stop;
         if (HasParam)
             return TOwnLine::Repeated;
+        if (!ended && !TReadBackScope::Active())
+            ShowErrorFmt("Block %d in Zelle %d: Parameter ohne #DLLDATA_END bis zum Blockende "
+                         "gelesen!",
+                         ID & 0xFFFF, TDroppedWires::CellShown(ID));
         std::string text;
         for (size_t i = first; i < stop; ++i)
             text += UnescapeTextLine(lines[i]) + "\r\n";
@@ -893,7 +899,7 @@ bool TTextBlock::FontFromText(const std::string& line) {
     if (!whole && !TReadBackScope::Active())
         ShowErrorFmt("Block %d in Zelle %d: ung\xC3\xBCltige Werte der Schriftangabe durch die "
                      "Voreinstellung ersetzt!",
-                     ID & 0xFFFF, int(uint32_t(ID) >> 16));
+                     ID & 0xFFFF, TDroppedWires::CellShown(ID));
     return whole;
 }
 

@@ -71,19 +71,29 @@ bool IsSectionStart(const std::string& line) {
     return line == TableStart || line == CellStart;
 }
 
-// Collects the lines up to the end marker and steps past it, or up to the next section's start,
-// which always begins a section of its own; false when the end marker is missing. The empty
-// lines the writer puts between sections are not taken into an unended one.
-bool CollectSection(const TLines& lines, size_t& index, const char* endMarker, TLines& section) {
-    while (index < lines.size() && lines[index] != endMarker && !IsSectionStart(lines[index]))
-        section.push_back(lines[index++]);
-    if (index < lines.size() && lines[index] == endMarker) {
-        ++index;
-        return true;
+// Where the comment from index on ends: at its end marker (an escaped line is text, whatever it
+// holds), or, when the file has none, before the first section start and the empty lines in
+// front of it.
+size_t CommentStop(const TLines& lines, size_t first, bool& ended) {
+    size_t firstStart = lines.size();
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (Contains(lines[i], CommentEnd) && lines[i][0] != '\x1B') {
+            ended = true;
+            return i;
+        }
+        if (firstStart == lines.size() && IsSectionStart(lines[i]))
+            firstStart = i;
     }
-    while (!section.empty() && section.back().empty())
-        section.pop_back();
-    return false;
+    ended = false;
+    while (firstStart < lines.size() && firstStart > first && lines[firstStart - 1].empty())
+        --firstStart;
+    return firstStart;
+}
+
+// The cell number of an "ID=" line.
+bool ReadCellNumber(const std::string& line, int& number) {
+    return line.size() >= 4 && line.starts_with("ID=") && ParseInt(line.substr(3), number) &&
+           number >= 1 && number <= MaxCellNumber;
 }
 
 // A file cut off inside a section opens with what it holds; the user is warned.
@@ -97,9 +107,18 @@ std::vector<bool> CellNumbersOfFile(const TLines& lines) {
     std::vector<bool> named(MaxCellNumber + 1, false);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         int number = 0;
-        if (lines[i] == CellStart && lines[i + 1].compare(0, 3, "ID=") == 0 &&
-            ParseInt(lines[i + 1].substr(3), number) && number >= 1 && number <= MaxCellNumber)
+        if (lines[i] == CellStart && ReadCellNumber(lines[i + 1], number))
             named[size_t(number)] = true;
+    }
+    return named;
+}
+
+// Every name a table section of the file begins with: a fresh name takes none of them.
+std::unordered_set<std::string> TableNamesOfFile(const TLines& lines) {
+    std::unordered_set<std::string> named;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == TableStart && lines[i + 1].starts_with("Name="))
+            named.insert(lines[i + 1].substr(5));
     }
     return named;
 }
@@ -383,13 +402,54 @@ bool TQuendalModel::DoLoad(const QString& fileName) {
     }
 }
 
-std::string TQuendalModel::FreshTableName() {
+std::string TQuendalModel::FreshTableName(const std::unordered_set<std::string>& taken) {
+    // Each number once at most: a file may name them all.
     std::string name;
-    do
+    for (int tried = 0; tried <= 0xFFFF; ++tried) {
         name = "Tabelle " + std::to_string(TableNameCounter++);
-    while (std::any_of(Tables.begin(), Tables.end(),
-                       [&](const auto& table) { return table->Name == name; }));
+        if (!taken.count(name))
+            break;
+    }
     return name;
+}
+
+TQuendalModel::TDamagedTables::~TDamagedTables() {
+    if (Repaired)
+        ShowWarning(QString::fromUtf8("Besch\xC3\xA4"
+                                      "digte Tabellen in %1 wurden mit allen Zeilen gelesen:\r%2")
+                        .arg(Place, Named.join(QLatin1Char('\r'))));
+    else if (Unended)
+        ShowMissingEnd(TableEnd, Place);
+}
+
+std::unique_ptr<TConversionTable>
+TQuendalModel::ReadTable(TSection section, const std::unordered_set<std::string>& taken,
+                         TDamagedTables& damaged) {
+    TLines& lines = section.Lines;
+    QStringList lacks;
+    if (lines.empty() || !lines[0].starts_with("Name=")) {
+        lines.insert(lines.begin(), "Name=" + FreshTableName(taken));
+        lacks << QStringLiteral("ohne Namen");
+    }
+    if (!section.Ended)
+        lacks << QStringLiteral("ohne ") + QLatin1String(TableEnd);
+    for (const std::string& stray : section.Stray)
+        lacks << QString::fromUtf8("\xC3\xBC"
+                                   "berz\xC3\xA4hliges %1 \xC3\xBC"
+                                   "bergangen")
+                     .arg(MessageQuote(stray));
+    if (!lacks.isEmpty()) {
+        damaged.Named << QStringLiteral("%1 (%2)").arg(MessageQuote(lines[0].substr(5)),
+                                                       lacks.join(QStringLiteral(", ")));
+        damaged.Unended = damaged.Unended || !section.Ended;
+        damaged.Repaired = damaged.Repaired || lacks.size() > (section.Ended ? 0 : 1);
+    }
+    try {
+        return TConversionTable::CreateFromLines(lines);
+    } catch (const std::exception& error) {
+        ShowError(ErrorText(error));
+        return nullptr;
+    }
 }
 
 bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
@@ -424,35 +484,24 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
         ++index;
     if (index < lines.size() && Contains(lines[index], CommentStart)) {
         ++index;
-        // An escaped line is text, whatever it holds.
-        while (index < lines.size() &&
-               (!Contains(lines[index], CommentEnd) || lines[index][0] == '\x1B'))
-            Comment.push_back(UnescapeTextLine(lines[index++]));
-        if (index >= lines.size()) {
+        bool ended = false;
+        const size_t stop = CommentStop(lines, index, ended);
+        for (; index < stop; ++index)
+            Comment.push_back(UnescapeTextLine(lines[index]));
+        if (ended) {
+            ++index;
+        } else {
             ShowMissingEnd(CommentEnd, fileName);
-            return true;
+            if (index >= lines.size())
+                return true;
         }
-        ++index;
     }
 
     std::vector<bool> taken = CellNumbersOfFile(lines);
     for (const auto& cell : Cells)
         taken[cell->CellNumber] = true;
-    // The damaged tables of the file, told in one message when the reader is done.
-    struct DamagedTables {
-        const QString& fileName;
-        QStringList named;
-        bool unended = false, renamed = false;
-        ~DamagedTables() {
-            if (renamed)
-                ShowWarning(QString::fromUtf8("Besch\xC3\xA4"
-                                              "digte Tabellen in %1 wurden mit allen "
-                                              "Zeilen gelesen:\r%2")
-                                .arg(fileName, named.join(QLatin1Char('\r'))));
-            else if (unended)
-                ShowMissingEnd(TableEnd, fileName);
-        }
-    } damaged{fileName, {}};
+    const std::unordered_set<std::string> tableNames = TableNamesOfFile(lines);
+    TDamagedTables damaged(fileName);
     for (;;) {
         while (index < lines.size() && lines[index].empty())
             ++index;
@@ -463,7 +512,7 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
         // start.
         if (index + 1 == lines.size()) {
             if (line == TableStart)
-                damaged.unended = true;
+                damaged.Unended = true;
             else if (line == CellStart)
                 ShowMissingEnd(CellEnd, fileName);
             return true;
@@ -480,54 +529,38 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
         }
         ++index;
         if (line == TableStart) {
-            TLines section;
-            const bool ended = CollectSection(lines, index, TableEnd, section);
-            if (section.empty())
+            TSection section = TakeSection(lines, index, TSectionKind::Table);
+            if (section.Lines.empty())
                 continue;
-            // A table without its name line keeps its lines under a new default name.
-            QString note;
-            if (!section[0].starts_with("Name=")) {
-                section.insert(section.begin(), "Name=" + FreshTableName());
-                note = QStringLiteral("ohne Namen");
-                damaged.renamed = true;
-            }
-            if (!ended) {
-                note += QString(note.isEmpty() ? "" : ", ") + QStringLiteral("ohne ") +
-                        QLatin1String(TableEnd);
-                damaged.unended = true;
-            }
-            if (!note.isEmpty())
-                damaged.named << QStringLiteral("%1 (%2)").arg(MessageQuote(section[0].substr(5)),
-                                                               note);
-            try {
-                std::unique_ptr<TConversionTable> table =
-                    TConversionTable::CreateFromLines(section);
+            if (std::unique_ptr<TConversionTable> table =
+                    ReadTable(std::move(section), tableNames, damaged)) {
                 table->Number = uint16_t(Tables.size() + 1);
                 Tables.push_back(std::move(table));
-            } catch (const std::exception& error) {
-                ShowError(ErrorText(error));
             }
             continue;
         }
 
-        // A cell start right behind another: the first is empty.
-        if (IsSectionStart(lines[index]))
-            continue;
+        TSection section = TakeSection(lines, index, TSectionKind::Cell);
+        if (section.Lines.empty() && !section.Ended) {
+            // A cell start right behind another: the first is empty. Or the file ends.
+            if (index < lines.size())
+                continue;
+            ShowMissingEnd(CellEnd, fileName);
+            return true;
+        }
         int number = 0;
-        if (lines[index].size() < 4 || lines[index].compare(0, 3, "ID=") != 0 ||
-            !ParseInt(lines[index].substr(3), number) || number < 1 || number > MaxCellNumber) {
+        if (section.Lines.empty() || !ReadCellNumber(section.Lines[0], number)) {
             // A number line cut off by the end of the file.
-            if (index + 1 == lines.size()) {
+            if (section.Lines.size() == 1 && !section.Ended && index >= lines.size()) {
                 ShowMissingEnd(CellEnd, fileName);
                 return true;
             }
             ShowError(QStringLiteral("Falsche Zellen-ID in %1!").arg(fileName));
             return false;
         }
-        TLines section = {lines[index++]};
-        if (!CollectSection(lines, index, CellEnd, section))
+        if (!section.Ended)
             ShowMissingEnd(CellEnd, fileName);
-        if (section.size() == 1)
+        if (section.Lines.size() == 1)
             continue;
         // Two cells of one number would be one to every operation by number.
         int given = number;
@@ -539,7 +572,8 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
             }
             taken[size_t(given)] = true;
         }
-        ReadCellAt(CellCount(), number, given, section);
+        ShowStrayLines(section.Stray, given);
+        ReadCellAt(CellCount(), number, given, section.Lines);
     }
 }
 

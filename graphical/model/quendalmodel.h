@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/include/quendal32.h"
@@ -291,9 +293,24 @@ private:
     // The undo takes the table and the table-name counter back to the given value.
     void AppendTableWithUndo(std::unique_ptr<TConversionTable> table, uint16_t counter);
     bool ReadProject(const QString& fileName, const TLines& lines);
-    // The next default name no table bears, for a table without a name line; the counter moves
-    // past it.
-    std::string FreshTableName();
+    // The damaged tables of a file or a paste, told in one message when the text is read.
+    struct TDamagedTables {
+        explicit TDamagedTables(const QString& place) : Place(place) {}
+        TDamagedTables(const TDamagedTables&) = delete;
+        TDamagedTables& operator=(const TDamagedTables&) = delete;
+        QString Place; // "in" the file or the clipboard
+        QStringList Named;
+        bool Unended = false, Repaired = false;
+        ~TDamagedTables();
+    };
+    // The table of a section's lines; one without its name line keeps its lines under a fresh
+    // default name that none of taken is. What it lacked goes to damaged; null when the table
+    // could not be made, after a message.
+    std::unique_ptr<TConversionTable> ReadTable(TSection section,
+                                                const std::unordered_set<std::string>& taken,
+                                                TDamagedTables& damaged);
+    // The next default name that none of taken is; the counter moves past it.
+    std::string FreshTableName(const std::unordered_set<std::string>& taken);
     void PumpMessages();
     void SendInputs();
     void TerminalOutput();

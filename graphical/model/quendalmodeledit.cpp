@@ -225,12 +225,15 @@ void TQuendalModel::PasteCell(int index) {
         }
     } finish{this, action, number};
     const std::string name = cell->Name;
-    // A text with the header, or the blocks alone.
-    const bool withHeader = !lines.empty() && lines[0] != "#BLOCK_START";
+    // Read as the file reads a cell's section; a text with the header, or the blocks alone.
+    size_t start = 0;
+    const TSection text = TakeSection(lines, start, TSectionKind::Cell, true);
+    const bool withHeader = !text.Lines.empty() && text.Lines[0] != "#BLOCK_START";
     bool read = false;
     {
         TDroppedWires dropped{uint16_t(number)};
-        read = cell->LoadFromLines(withHeader, lines, number);
+        ShowStrayLines(text.Stray, number);
+        read = cell->LoadFromLines(withHeader, text.Lines, number);
         cell->Name = name;
         MoltraneSetPageName(Engine, number, name.c_str());
         cell->DropDanglingInputs();
@@ -378,13 +381,21 @@ void TQuendalModel::PasteTable() {
         ShowError(PasteError);
         return;
     }
-    // A table without its name line keeps its lines under a new default name; the undo takes
-    // the counter back to before it.
+    // Read as the file reads a table's section; the undo takes the counter back to before a
+    // default name it gave.
     const uint16_t counter = TableNameCounter;
-    if (!lines[0].starts_with("Name="))
-        lines.insert(lines.begin(), "Name=" + FreshTableName());
-    std::unique_ptr<TConversionTable> table = TConversionTable::CreateFromLines(lines);
-    AppendTableWithUndo(std::move(table), counter);
+    std::unordered_set<std::string> names;
+    for (const auto& table : Tables)
+        names.insert(table->Name);
+    size_t index = 0;
+    TSection text = TakeSection(lines, index, TSectionKind::Table, true);
+    if (text.Lines.empty()) {
+        ShowError(PasteError);
+        return;
+    }
+    TDamagedTables damaged(QStringLiteral("der Zwischenablage"));
+    if (std::unique_ptr<TConversionTable> table = ReadTable(std::move(text), names, damaged))
+        AppendTableWithUndo(std::move(table), counter);
 }
 
 void TQuendalModel::AppendTableWithUndo(std::unique_ptr<TConversionTable> table, uint16_t counter) {
@@ -633,11 +644,14 @@ void TQuendalModel::PasteBlocks(TBlockList* cell, std::vector<TBlock*>& selectio
         ShowError(PasteError);
         return;
     }
-    // Read as the cell reads its blocks, with the same messages; the wires dropped on the way
-    // are told in one.
+    // Read as the cell reads its blocks, with the same messages, which name this cell; the
+    // wires dropped on the way are told in one.
     TDroppedWires dropped(cell->CellNumber);
+    size_t index = 0;
+    const TSection text = TakeSection(lines, index, TSectionKind::Cell, true);
+    ShowStrayLines(text.Stray, cell->CellNumber);
     std::vector<std::unique_ptr<TBlock>> blocks;
-    const bool read = ReadBlockSections(lines, 0, Engine, blocks);
+    const bool read = ReadBlockSections(text.Lines, 0, Engine, blocks);
     if (blocks.empty()) {
         if (!read)
             ShowError(PasteError);
@@ -660,8 +674,7 @@ void TQuendalModel::PasteBlocks(TBlockList* cell, std::vector<TBlock*>& selectio
     for (int i = 0; i < cell->Count(); ++i)
         bottom = std::max(bottom, cell->Get(i)->Rect.Bottom);
     // Below the cell's blocks, as far as the cell's range leaves room for the group.
-    const int down = int(std::min<int64_t>(int64_t(bottom) + 20 - minTop,
-                                           int64_t(MaxCellCoordinate) - LowestPoint(blocks)));
+    const int down = FitInRange(int64_t(bottom) + 20 - minTop, LowestPoint(blocks));
     // Shifted numbers would tie a wire from a block outside the group to the wrong block.
     if (shift != 0) {
         DropWiresFromOutside(*cell, blocks, false);

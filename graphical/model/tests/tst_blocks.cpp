@@ -146,11 +146,13 @@ private slots:
         block = LoadBlock<TGraphBlock>({"GraphBlock", "ID=1", "0,0,60,20", "TYPE=700",
                                         "#DLLDATA_START", "#define", "12", "#DLLDATA_END"});
         QCOMPARE(block->ParamText, std::string("#define\r\n12"));
-        // Without an end marker the section fails instead of reading on.
+        // Without an end marker the section fails instead of reading on, and says so.
+        platform::DialogRecorder recorder;
         bool ok = true;
         LoadBlock<TGraphBlock>(
             {"GraphBlock", "ID=1", "0,0,60,20", "TYPE=700", "#DLLDATA_START", "5"}, &ok);
         QVERIFY(!ok);
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
     }
 
     void parameterOfOneEmptyLineSavesAsOne() {

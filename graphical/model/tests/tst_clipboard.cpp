@@ -428,6 +428,56 @@ private slots:
         QVERIFY(BoxTexts(*boxes_).isEmpty());
     }
 
+    void pastedTextsAreSplitAsTheFileSplitsThem() {
+        // A stray table start inside a block and a rectangle without its place, in a block of
+        // cell 1 numbered 9, and a block without its type; each message names the cell the
+        // block goes into.
+        TLines text = GraphBlock({Id(1, 9), 700, {"3"}, {}, 10, 10});
+        text.insert(std::find(text.begin(), text.end(), "TYPE=700"), "#TABLE_START");
+        *std::find(text.begin(), text.end(), "10,10,70,50") = "10,x,70,50";
+        TLines untyped = GraphBlock({Id(1, 8), 104, {"1"}, {}, 110, 10});
+        untyped.erase(std::find(untyped.begin(), untyped.end(), "TYPE=104"));
+        text.insert(text.end(), untyped.begin(), untyped.end());
+        const auto told = [](int cell) {
+            return QStringList{
+                QString::fromUtf8("Überzähliges #TABLE_START in Zelle %1 übergangen!").arg(cell),
+                QStringLiteral("Block 8 in Zelle %1 hat keinen Blocktyp!").arg(cell),
+                QString::fromUtf8("Block 9 in Zelle %1 hatte unvollständige Koordinaten und "
+                                  "wurde neu platziert!")
+                    .arg(cell)};
+        };
+        TLines cellText = {"ID=1", "NAME=Neun", ""};
+        cellText.insert(cellText.end(), text.begin(), text.end());
+        CopyLinesToClipboard(CellClipboardFormat, cellText);
+        model_->PasteCell(0);
+        QCOMPARE(BoxTexts(*boxes_), told(4));
+        const TBlock* pasted = model_->FindBlock(Id(4, 9));
+        QVERIFY(pasted != nullptr);
+        QCOMPARE(static_cast<const TGraphBlock*>(pasted)->ParamText, std::string("3"));
+
+        boxes_->Clear();
+        CopyLinesToClipboard(BlocksClipboardFormat, text);
+        std::vector<TBlock*> selection;
+        QPoint where;
+        model_->PasteBlocks(model_->FindCell(2), selection, where);
+        QCOMPARE(BoxTexts(*boxes_), told(2));
+        QCOMPARE(selection.size(), size_t(2));
+        QCOMPARE(selection[0]->ID, Id(2, 9));
+        QVERIFY(EngineOk());
+
+        // A table keeps its lines around a stray end, under a name no table bears.
+        boxes_->Clear();
+        model_->RenameTableWithUndo(1, "Tabelle 2");
+        CopyLinesToClipboard(TableClipboardFormat, {"0 0", "#TABLE_END", "3 3"});
+        model_->PasteTable();
+        QCOMPARE(BoxTexts(*boxes_),
+                 QStringList{QString::fromUtf8(
+                     "Beschädigte Tabellen in der Zwischenablage wurden mit allen Zeilen gelesen:"
+                     "\rTabelle 3 (ohne Namen, überzähliges #TABLE_END übergangen)")});
+        QCOMPARE(model_->FindTable(2)->Name, std::string("Tabelle 3"));
+        QCOMPARE(*model_->FindTable(2)->Lines, (TLines{"0 0", "3 3"}));
+    }
+
     void tableRoundTripGetsADefaultNameOnClash() {
         model_->CopyTableToClipboard(1);
         QCOMPARE(ClipboardBytes(TableClipboardFormat), QByteArray("Name=Kurve\r\n1\r\n4\r\n9\r\n"));

@@ -169,6 +169,17 @@ class TestProjectFile : public QObject {
         return WriteFile(Path(name), text) && model.LoadFromFile(Path(name));
     }
 
+    // The saved project opens without a word and saves the same again.
+    void SavedReopensQuietly(const TQuendalModel& saved) {
+        const QByteArray text = ReadFile(saved.FileName());
+        platform::DialogRecorder recorder;
+        TQuendalModel again;
+        QVERIFY(Load(again, text, "wieder.mtp"));
+        QCOMPARE(MessageBoxTexts(recorder), QStringList());
+        QVERIFY(again.Save());
+        QCOMPARE(ReadFile(Path("wieder.mtp")), text);
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(LoadBlockCatalogue());
@@ -753,6 +764,11 @@ private slots:
             << QByteArray("#TABLE_START|0 0|3 3|#TABLE_END") << QStringList{"Tabelle 4:0 0|3 3"}
             << QString::fromUtf8("Beschädigte Tabellen in %1 wurden mit allen Zeilen gelesen:\r"
                                  "Tabelle 4 (ohne Namen)");
+        QTest::newRow("no name, a later table has the next")
+            << QByteArray("#TABLE_START|0 0|#TABLE_END|#TABLE_START|Name=Tabelle 4|1 1|#TABLE_END")
+            << QStringList{"Tabelle 5:0 0", "Tabelle 4:1 1"}
+            << QString::fromUtf8("Beschädigte Tabellen in %1 wurden mit allen Zeilen gelesen:\r"
+                                 "Tabelle 5 (ohne Namen)");
     }
 
     void damagedTablesKeepTheirLines() {
@@ -776,6 +792,158 @@ private slots:
             read << QString::fromStdString(table->Name) + ":" + lines.join('|');
         }
         QCOMPARE(read, names);
+    }
+
+    void strayTableStartInACellIsPassedOver_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("tables");
+        TLines inBlock = FirstCell();
+        inBlock.insert(std::find(inBlock.begin(), inBlock.end(), "TYPE=104"), "#TABLE_START");
+        QTest::newRow("inside a block") << Join(ProjectOf({inBlock, SecondCell()}))
+                                        << QString::fromUtf8("Überzähliges #TABLE_START in "
+                                                             "Zelle 5 übergangen!")
+                                        << 0;
+        TLines behindStart = ProjectOf({FirstCell(), SecondCell()});
+        behindStart.insert(std::find(behindStart.begin(), behindStart.end(), "ID=2"),
+                           "#TABLE_START");
+        QTest::newRow("behind the cell start")
+            << Join(behindStart)
+            << QString::fromUtf8("Überzähliges #TABLE_START in Zelle 2 übergangen!") << 0;
+        // A cell that lost its end before a real table keeps both; a cell start starts a cell.
+        for (const bool table : {true, false}) {
+            TLines unended = ProjectOf({FirstCell(), SecondCell()});
+            const auto end = unended.erase(std::find(unended.begin(), unended.end(), "#CELL_END"));
+            if (table)
+                unended.insert(end, {"#TABLE_START", "Name=T", "1 1", "#TABLE_END", ""});
+            QTest::newRow(table ? "real table behind a cell without end"
+                                : "cell behind a cell without end")
+                << Join(unended) << QStringLiteral("Fehlendes #CELL_END in %1!").arg(Path("p.mtp"))
+                << int(table);
+        }
+    }
+
+    void strayTableStartInACellIsPassedOver() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, told);
+        QFETCH(int, tables);
+        platform::DialogRecorder recorder;
+        TQuendalModel model;
+        QVERIFY(Load(model, text, "p.mtp"));
+        QCOMPARE(MessageBoxTexts(recorder), QStringList{told});
+        QCOMPARE(model.TableCount(), tables);
+        QCOMPARE(model.CellCount(), 2);
+        QCOMPARE(model.GetCell(0)->Count(), 3);
+        QCOMPARE(model.GetCell(1)->Count(), 3);
+        QVERIFY(model.Save());
+        if (tables == 0)
+            QCOMPARE(ReadFile(Path("p.mtp")), Join(ProjectOf({FirstCell(), SecondCell()})));
+        SavedReopensQuietly(model);
+    }
+
+    void commentWithoutAnyEndStopsBeforeTheFirstSection() {
+        // With its end, a section start in the comment is its text.
+        TLines project = SampleProject();
+        const auto end = std::find(project.begin(), project.end(), "#COMMENT_END");
+        project.insert(end, "#CELL_START");
+        platform::DialogRecorder recorder;
+        TQuendalModel model;
+        QVERIFY(Load(model, project));
+        QCOMPARE(model.Comment.back(), std::string("#CELL_START"));
+        QVERIFY(model.Save());
+        QCOMPARE(ReadFile(Path("p.mtp")), Join(project));
+        QCOMPARE(MessageBoxTexts(recorder), QStringList());
+
+        // Without an end anywhere the comment gives up the tables and cells behind it.
+        project = SampleProject();
+        project.erase(std::find(project.begin(), project.end(), "#COMMENT_END"));
+        TQuendalModel unended;
+        QVERIFY(Load(unended, project));
+        QCOMPARE(MessageBoxTexts(recorder),
+                 QStringList{QString("Fehlendes #COMMENT_END in %1!").arg(Path("p.mtp"))});
+        QCOMPARE(unended.Comment.size(), size_t(3));
+        QCOMPARE(unended.TableCount(), 2);
+        QCOMPARE(unended.CellCount(), 2);
+        QVERIFY(unended.Save());
+        QCOMPARE(ReadFile(Path("p.mtp")), Join(SampleProject()));
+    }
+
+    void guessedOrDroppedBlockLinesAreToldOnce_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("told");
+        const auto damaged = [](const std::string& line, const TLines& replacement) {
+            TLines cell = FirstCell();
+            const auto at = cell.erase(std::find(cell.begin(), cell.end(), line));
+            cell.insert(at, replacement.begin(), replacement.end());
+            return Join(ProjectOf({cell, SecondCell()}));
+        };
+        const std::string rect = "110,10,170,50";
+        QTest::newRow("rectangle without its place")
+            << damaged(rect, {"110,x,170,50"})
+            << QString::fromUtf8(
+                   "Block 2 in Zelle 5 hatte unvollständige Koordinaten und wurde neu platziert!");
+        QTest::newRow("rectangle without its size")
+            << damaged(rect, {"110,10,170"})
+            << QString::fromUtf8(
+                   "Block 2 in Zelle 5 hatte unvollständige Koordinaten und behält seinen Platz!");
+        TLines joined = FirstCell();
+        const auto at = std::find(joined.begin(), joined.end(), rect);
+        *at += "\r" + *(at + 1);
+        joined.erase(at + 1);
+        QTest::newRow("lone CR between rectangle and wire")
+            << Join(ProjectOf({joined, SecondCell()}))
+            << QStringLiteral("Block 2 in Zelle 5: einzelnes CR als Zeilenende gelesen!");
+        TLines unended = FirstCell();
+        const auto param = std::find(unended.begin(), unended.end(), "#DLLDATA_END");
+        *param = "BmpFile=bild.bmp";
+        QTest::newRow("parameter without its end")
+            << Join(ProjectOf({unended, SecondCell()}))
+            << QStringLiteral("Block 1 in Zelle 5: Parameter ohne #DLLDATA_END bis zum Blockende "
+                              "gelesen!");
+    }
+
+    void guessedOrDroppedBlockLinesAreToldOnce() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, told);
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save("bild.bmp"));
+        platform::DialogRecorder recorder;
+        TQuendalModel model;
+        QVERIFY(Load(model, text, "p.mtp"));
+        QCOMPARE(MessageBoxTexts(recorder), QStringList{told});
+        // The blocks with the parameter and the wire.
+        const TBlockList& cell = *model.GetCell(0);
+        QCOMPARE(cell.Count(), 3);
+        QCOMPARE(static_cast<const TGraphBlock*>(cell.Get(0))->ParamText, std::string("42"));
+        QVERIFY(cell.Get(1)->GetInput(0) != nullptr);
+        QCOMPARE(cell.Get(1)->GetInput(0)->SourceId, Id(5, 1));
+        if (told.contains("Platz"))
+            QCOMPARE(cell.Get(1)->Rect.Left, 110);
+        if (told.contains("DLLDATA"))
+            QCOMPARE(static_cast<const TGraphBlock*>(cell.Get(0))->BmpFile,
+                     std::string("bild.bmp"));
+        QVERIFY(model.Save());
+        SavedReopensQuietly(model);
+    }
+
+    void renumberedCellTellsOnlyWhatChanged() {
+        // The second cell 1 holds the blocks of a cell 2 and takes that number: they stay as read.
+        const TLines second = Cell(1, "Zwei",
+                                   {GraphBlock({Id(2, 1), 700, {"7"}, {}, 10, 10}),
+                                    GraphBlock({Id(2, 2), 104, {"1"}, {Id(2, 1)}, 110, 10})});
+        platform::DialogRecorder recorder;
+        TQuendalModel model;
+        QVERIFY(Load(model, ProjectOf({FirstCell(), SecondCell(1), second})));
+        QCOMPARE(MessageBoxTexts(recorder),
+                 QStringList{QString::fromUtf8(
+                     "Programmzelle 1 ist doppelt vorhanden und erhält die Nummer 2.")});
+        const TBlockList& moved = *model.GetCell(2);
+        QCOMPARE(moved.CellNumber, uint16_t(2));
+        QCOMPARE(moved.Get(1)->ID, Id(2, 2));
+        QCOMPARE(moved.Get(1)->GetInput(0)->SourceId, Id(2, 1));
+        QVERIFY(model.Save());
+        SavedReopensQuietly(model);
     }
 
     void blockRenumberedInASecondCellIsToldWhereItEndsUp() {

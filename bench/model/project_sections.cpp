@@ -94,16 +94,19 @@ std::optional<Span> Damage::Intact(const Span& span) const {
     if (std::any_of(touched.begin() + std::ptrdiff_t(span.first),
                     touched.begin() + std::ptrdiff_t(span.last + 1), [](bool t) { return t; }))
         return std::nullopt;
-    // Line by line from where the first stands, each once or twice.
+    // Line by line from where the first stands, each once or twice; the section's lines lie
+    // between the last copy of its start marker and the first copy of its end marker.
     size_t at = size_t(std::find(origin.begin(), origin.end(), span.first) - origin.begin());
-    const size_t first = at;
+    size_t first = at;
     for (size_t line = span.first;; ++line, ++at) {
         if (at >= origin.size() || origin[at] != line)
             return std::nullopt;
-        if (at + 1 < origin.size() && origin[at + 1] == line)
-            ++at;
         if (line == span.last)
             return Span{first, at};
+        if (at + 1 < origin.size() && origin[at + 1] == line)
+            ++at;
+        if (line == span.first)
+            first = at;
     }
 }
 

@@ -140,7 +140,39 @@ size_t FindMarker(const TLines& lines, size_t index, size_t end,
     return index;
 }
 
+// The line starts a section of the project, or is the number line of a cell whose start is
+// lost.
+bool StartsProjectSection(const std::string& line) {
+    int number = 0;
+    return line == "#TABLE_START" || line == "#CELL_START" || ReadCellNumber(line, number);
+}
+
+// The cell's end marker at index ends it where the next line that is not empty ends the text,
+// starts a section, or is another marker of the project's sections; else the lines behind it
+// are the cell's.
+bool EndsCell(const TLines& lines, size_t index, size_t end) {
+    do
+        ++index;
+    while (index < end && lines[index].empty());
+    return index >= end || StartsProjectSection(lines[index]) || lines[index] == "#TABLE_END" ||
+           lines[index] == "#CELL_END";
+}
+
+// The line from index on that ends the cell or starts the next, or end.
+size_t CellStop(const TLines& lines, size_t index, size_t end) {
+    for (;; ++index) {
+        index = FindMarker(lines, index, end, {"#CELL_END", "#CELL_START"});
+        if (index >= end || lines[index] == "#CELL_START" || EndsCell(lines, index, end))
+            return index;
+    }
+}
+
 } // namespace
+
+bool ReadCellNumber(std::string_view line, int& number) {
+    return line.size() >= 4 && line.starts_with("ID=") && ParseInt(line.substr(3), number) &&
+           number >= 1 && number <= MaxCellNumber;
+}
 
 TSectionSplit SplitSection(const TLines& lines, size_t index, size_t end, TSectionKind kind,
                            bool whole) {
@@ -152,13 +184,14 @@ TSectionSplit SplitSection(const TLines& lines, size_t index, size_t end, TSecti
         const std::string& line = lines[index];
         if (line != endMarker && !StartsNext(line, kind))
             continue;
-        if (whole) {
+        if (whole ||
+            (kind == TSectionKind::Cell && line == endMarker && !EndsCell(lines, index, end))) {
             split.Stray.push_back(index);
             continue;
         }
         if (kind == TSectionKind::Cell && line == "#TABLE_START") {
             if (cellStop <= index)
-                cellStop = FindMarker(lines, index + 1, end, {"#CELL_END", "#CELL_START"});
+                cellStop = CellStop(lines, index + 1, end);
             const size_t next = FindMarker(
                 lines, index + 1, end, {"#TABLE_END", "#TABLE_START", "#CELL_END", "#CELL_START"});
             const bool cellEnds = cellStop < end && lines[cellStop] == "#CELL_END";
@@ -845,11 +878,20 @@ bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* rea
         own.Skip = read->Skip;
     const size_t end = SplitSection(lines, index, lines.size(), TSectionKind::Block).Stop;
     bool ok = true;
-    // Each line by what it is: what no kind claims is the rectangle or free text.
-    std::vector<std::string_view> free;
+    const auto pass = [&own](const std::string& line) {
+        if (std::find(own.Stray.begin(), own.Stray.end(), line) == own.Stray.end())
+            own.Stray.push_back(line);
+    };
+    // Each line by what it is: what no kind claims is the rectangle or free text. A line right
+    // behind a copy of itself (the alias and the number line too) is not taken again.
+    std::vector<size_t> free, copies;
     for (size_t i = index; i < end;) {
         if (i == own.Skip) {
             ++i;
+            continue;
+        }
+        if (i > 0 && lines[i] == lines[i - 1]) {
+            copies.push_back(i++);
             continue;
         }
         const size_t at = i;
@@ -857,15 +899,17 @@ bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* rea
         case TOwnLine::None:
             // A marker the block does not know is no text of it: a text's marker is escaped.
             if (IsMarkerLine(lines[i]))
-                own.Damaged = true;
+                pass(lines[i]);
             else
-                free.push_back(lines[i]);
+                free.push_back(i);
             ++i;
             break;
         case TOwnLine::Failed:
             ok = false;
             break;
         case TOwnLine::Repeated:
+            pass(lines[at]);
+            break;
         case TOwnLine::Missing:
             own.Damaged = true;
             break;
@@ -877,30 +921,36 @@ bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* rea
     }
     // The first line that stands for a rectangle is it, one read whole first; the own lines are
     // read also behind a damaged one, so the block keeps its type.
-    auto rect = std::find_if(free.begin(), free.end(), [](std::string_view line) {
+    auto rect = std::find_if(free.begin(), free.end(), [&lines](size_t line) {
         TRect probe;
-        if (!IsRectLine(line))
+        if (!IsRectLine(lines[line]))
             return false;
-        const TRectRead how = ReadRectLine(line, probe);
+        const TRectRead how = ReadRectLine(lines[line], probe);
         return how == TRectRead::Whole || how == TRectRead::Outside;
     });
     if (rect == free.end())
-        rect = std::find_if(free.begin(), free.end(), IsRectLine);
+        rect = std::find_if(free.begin(), free.end(),
+                            [&lines](size_t line) { return IsRectLine(lines[line]); });
     own.Rect = TRectRead::Missing;
     if (rect != free.end()) {
-        own.Rect = ReadRectLine(*rect, Rect);
-        // A copy of it where the text belongs is not taken for the text.
-        const std::string_view line = *rect;
+        own.Rect = ReadRectLine(lines[*rect], Rect);
         free.erase(rect);
-        if (!free.empty() && free.front() == line) {
-            free.erase(free.begin());
-            own.Damaged = true;
-        }
     }
-    const TOwnLine rest = LoadFreeLines(free);
+    // A block short of its lines takes copies back: a comment whose text reads as the line
+    // before it.
+    while (free.size() < FreeLinesNeeded() && !copies.empty()) {
+        free.insert(std::upper_bound(free.begin(), free.end(), copies.front()), copies.front());
+        copies.erase(copies.begin());
+    }
+    for (const size_t copy : copies)
+        pass(lines[copy]);
+    std::vector<std::string_view> text;
+    for (const size_t line : free)
+        text.push_back(lines[line]);
+    const TOwnLine rest = LoadFreeLines(text);
     if (rest != TOwnLine::Read)
         ok = false;
-    if (rest == TOwnLine::Missing || !free.empty())
+    if (rest == TOwnLine::Missing || !text.empty())
         own.Damaged = true;
     UpdateSize();
     index = end;

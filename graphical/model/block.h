@@ -137,15 +137,23 @@ QPoint ConnectionPoint(const TRect& r, QPoint towards);
 // A line that the project, cell or block reader takes as a section or block marker.
 bool IsMarkerLine(std::string_view line);
 
+// Cells are numbered 1 to this; the number is also the key of the cell's engine page.
+constexpr int MaxCellNumber = 65534;
+// The cell number of a cell's "ID=" line. A block's number line never reads as one: its cell
+// number is in its high word.
+bool ReadCellNumber(std::string_view line, int& number);
+
 // The sections a text is split into by its marker lines: a project's tables and cells, a cell's
 // blocks, a block's parameter.
 enum class TSectionKind { Table, Cell, Block, Parameter };
 // Where a section that runs from index ends: at its own end marker, or before the start of the
 // next section of its kind or of the kind around it (a table or cell start ends a table or cell,
-// a block start a block; a parameter ends with its block), or at end. A table start inside a
-// cell starts a table only where its own end is the next marker behind it, or the cell has no
-// end; else it is a stray line of the cell. A pasted text (whole) is one section up to end:
-// each line that would end it is stray. Stray lines are passed over.
+// a block start a block; a parameter ends with its block), or at end. A cell's end marker ends
+// it only where the next line that is not empty starts a section (a cell's number line too),
+// is another marker of the project's sections, or is end; a table start inside a cell starts a
+// table only where its own end is the next marker behind it, or the cell has no end. Else each
+// is a stray line of the cell. A pasted text (whole) is one section up to end: each line that
+// would end it is stray. Stray lines are passed over.
 struct TSectionSplit {
     size_t Stop = 0;           // the end marker, or the line the section stops before
     bool Ended = false;        // Stop holds the section's end marker
@@ -313,13 +321,16 @@ public:
     virtual bool LoadBaseLines(const TLines& lines, size_t& index);
     // Reads the block's own line at index (a parameter section runs up to end at most) and
     // steps behind what it read: None when the line is none of the block's kinds, Failed when
-    // it is not read whole, Repeated when the block has that line already.
+    // it is not read whole, Repeated when the block has that line already (passed over) or read
+    // it and passed over a copy of it behind it.
     enum class TOwnLine { None, Read, Failed, Repeated, Missing };
     virtual TOwnLine LoadOwnLine(const TLines&, size_t&, size_t) { return TOwnLine::None; }
     // Takes what it needs out of the lines no kind claimed (the rectangle aside), in order;
     // Failed when its own lines are not whole, Missing when one it needs is not there. Lines
     // left over are not the block's.
     virtual TOwnLine LoadFreeLines(std::vector<std::string_view>&) { return TOwnLine::Read; }
+    // How many of those lines, the rectangle aside, the block is made of.
+    virtual size_t FreeLinesNeeded() const { return 0; }
     virtual bool SaveBaseLines(TLines& lines) const;
     virtual bool SaveOwnLines(TLines&) const { return true; }
     // The cell is passed so that the connect pass can check each wire's source.
@@ -335,7 +346,10 @@ public:
     struct TSectionRead {
         size_t Skip = size_t(-1); // a line passed over (the "ID=" line out of its place)
         TRectRead Rect = TRectRead::Whole;
-        bool Damaged = false; // a line repeated or unknown, or a line the block needs missing
+        bool Damaged = false; // a line unknown, or a line the block needs missing
+        // The lines passed over, each once: a copy of a line the block has, or a marker that
+        // has no place in a block.
+        TLines Stray;
     };
     // Reads the block's section from index up to the next block's start or end, each line by
     // what it is, and steps to that marker. The first line of a number is the rectangle.

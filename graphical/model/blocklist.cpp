@@ -357,6 +357,16 @@ bool ReadSections(const TLines& text, size_t index, EngineHandle engine,
             ++index;
             continue;
         }
+        // A copy of a block's start or end marker is passed over.
+        const bool copy =
+            lines[index] == "#BLOCK_START"
+                ? index + 1 < lines.size() && lines[index + 1] == lines[index]
+                : lines[index] == "#BLOCK_END" && index > 0 && lines[index - 1] == lines[index];
+        if (copy) {
+            ShowStrayLines({lines[index]}, TDroppedWires::CellShown(0));
+            ++index;
+            continue;
+        }
         // What cannot be read is told and passed over: the blocks behind it are read.
         if (lines[index] != "#BLOCK_START") {
             ShowError(QStringLiteral("Falscher Blockbeginn in Zeile:\r%1")
@@ -377,6 +387,13 @@ bool ReadSections(const TLines& text, size_t index, EngineHandle engine,
             // Kept as read; a block without a known type is drawn without a picture and its
             // add pass fails.
             ReportBlockType(*block);
+            for (const std::string& line : note.Stray)
+                ShowError(QString::fromUtf8("Block %1 in Zelle %2: \xC3\xBC"
+                                            "berz\xC3\xA4hliges %3 \xC3\xBC"
+                                            "bergangen!")
+                              .arg(block->LocalNumber())
+                              .arg(TDroppedWires::CellShown(block->ID))
+                              .arg(MessageQuote(line)));
             if (cut && !TReadBackScope::Active() &&
                 std::any_of(fromCr.begin() + std::ptrdiff_t(start),
                             fromCr.begin() + std::ptrdiff_t(ended ? index + 1 : index),
@@ -551,16 +568,18 @@ bool TBlockList::LoadFromLines(bool withHeader, const TLines& lines, int cellOve
     bool header = true;
     if (withHeader) {
         auto keyOf = [](const std::string& line) { return line.substr(0, line.find('=')); };
+        // A header that lacks its name line, or holds more lines, or a number line that holds
+        // no number where the number is taken, fails; the blocks behind it are read all the
+        // same.
+        bool named = false, clean = true;
         if (keyOf(lines[0]) == "ID") {
             int number = 0;
-            if (!NumberBehind(lines[0], 3, number))
-                return false;
-            CellNumber = uint16_t(cellOverride > 0 ? cellOverride : number);
+            if (NumberBehind(lines[0], 3, number))
+                CellNumber = uint16_t(cellOverride > 0 ? cellOverride : number);
+            else
+                clean = cellOverride > 0;
             ++index;
         }
-        // A header that lacks its name line, or holds more lines, fails; the blocks behind it
-        // are read all the same.
-        bool named = false, clean = true;
         for (; index < lines.size() && !lines[index].empty() && lines[index] != "#BLOCK_START";
              ++index) {
             if (!named && keyOf(lines[index]) == "NAME" &&

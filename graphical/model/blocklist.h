@@ -122,7 +122,8 @@ private:
 // appended, also one whose own lines failed or whose type is missing or unknown to the catalogue
 // (reported unless read back), and one out of the cell's range, which keeps a new block's place
 // (reported). A bad section start, class alias or "ID=" line is told and passed over up to the
-// next block. False when a block could not be read or did not end properly.
+// next block; a copy of a block's start or end marker, and of a line inside a block, is told
+// and passed over. False when a block could not be read or did not end properly.
 bool ReadBlockSections(const TLines& lines, size_t index, EngineHandle engine,
                        std::vector<std::unique_ptr<TBlock>>& blocks);
 // The message that a cell's text (from a file, the clipboard or undo) could not be read whole.

@@ -456,14 +456,18 @@ TBlock::TOwnLine TGraphBlock::LoadOwnLine(const TLines& lines, size_t& index, si
         return TOwnLine::Read;
     }
     if (line == "#DLLDATA_START") {
-        // Without its end the text stops at the block's own end: the next block is not taken in,
-        // and a picture line right before the end stays the picture.
-        const TSectionSplit split = SplitSection(lines, ++index, end, TSectionKind::Parameter);
+        // Copies of the start line are no text. Without its end the text stops at the block's
+        // own end: the next block is not taken in, and a picture line right before the end
+        // stays the picture.
+        size_t first = ++index;
+        while (first < end && lines[first] == line)
+            ++first;
+        const bool copied = first > index;
+        const TSectionSplit split = SplitSection(lines, first, end, TSectionKind::Parameter);
         const bool ended = split.Ended;
         size_t stop = split.Stop;
-        if (!ended && stop > index && lines[stop - 1].starts_with("BmpFile="))
+        if (!ended && stop > first && lines[stop - 1].starts_with("BmpFile="))
             --stop;
-        const size_t first = index;
         index = ended ? stop + 1 : stop;
         if (HasParam)
             return TOwnLine::Repeated;
@@ -478,7 +482,7 @@ TBlock::TOwnLine TGraphBlock::LoadOwnLine(const TLines& lines, size_t& index, si
             text.resize(text.size() - 2);
         ParamText = text;
         HasParam = true;
-        return ended ? TOwnLine::Read : TOwnLine::Failed;
+        return !ended ? TOwnLine::Failed : copied ? TOwnLine::Repeated : TOwnLine::Read;
     }
     if (line == "#DLLDATA_END") {
         ++index;

@@ -130,6 +130,8 @@ public:
     void GetData(int kind, std::string& text) const override;
     bool SetData(int kind, const std::string& text) override;
     TOwnLine LoadFreeLines(std::vector<std::string_view>& free) override;
+    // The text line and the font line.
+    size_t FreeLinesNeeded() const override { return 2; }
     bool SaveOwnLines(TLines& lines) const override;
     std::unique_ptr<TBlock> CreateSame(int32_t id, EngineHandle engine) const override;
 

@@ -90,37 +90,57 @@ size_t CommentStop(const TLines& lines, size_t first, bool& ended) {
     return firstStart;
 }
 
-// The cell number of an "ID=" line.
-bool ReadCellNumber(const std::string& line, int& number) {
-    return line.size() >= 4 && line.starts_with("ID=") && ParseInt(line.substr(3), number) &&
-           number >= 1 && number <= MaxCellNumber;
-}
-
-// A file cut off inside a section opens with what it holds; the user is warned.
-void ShowMissingEnd(const char* marker, const QString& fileName) {
+// A file cut off inside a section, or a section that lost its start, opens with what it holds;
+// the user is warned.
+void ShowMissingMarker(const char* marker, const QString& fileName) {
     ShowWarning(QStringLiteral("Fehlendes %1 in %2!").arg(QLatin1String(marker), fileName));
 }
 
-// Every number a cell section of the file begins with. A cell whose number an earlier one has
-// taken gets a number that none of them names: no later cell is moved on its account.
+// What a line of the file's top level starts: a section, also one whose start marker is lost
+// (the line is its first: a table's name line, a cell's number line).
+enum class TTopLine { None, Table, Cell, UnstartedTable, UnstartedCell };
+TTopLine TopLineKind(const std::string& line) {
+    int number = 0;
+    return line == TableStart             ? TTopLine::Table
+           : line == CellStart            ? TTopLine::Cell
+           : line.starts_with("Name=")    ? TTopLine::UnstartedTable
+           : ReadCellNumber(line, number) ? TTopLine::UnstartedCell
+                                          : TTopLine::None;
+}
+
+// Every cell number the file names. A cell whose number an earlier one has taken, or that has
+// none, gets a number that none of them is: no later cell is moved on its account.
 std::vector<bool> CellNumbersOfFile(const TLines& lines) {
     std::vector<bool> named(MaxCellNumber + 1, false);
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    for (const std::string& line : lines) {
         int number = 0;
-        if (lines[i] == CellStart && ReadCellNumber(lines[i + 1], number))
+        if (ReadCellNumber(line, number))
             named[size_t(number)] = true;
     }
     return named;
 }
 
-// Every name a table section of the file begins with: a fresh name takes none of them.
+// Every table name the file names: a fresh name takes none of them.
 std::unordered_set<std::string> TableNamesOfFile(const TLines& lines) {
     std::unordered_set<std::string> named;
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] == TableStart && lines[i + 1].starts_with("Name="))
-            named.insert(lines[i + 1].substr(5));
+    for (const std::string& line : lines) {
+        if (line.starts_with("Name="))
+            named.insert(line.substr(5));
     }
     return named;
+}
+
+// The cell its first block's number line names, or 0.
+int CellOfBlocks(const TLines& lines) {
+    for (const std::string& line : lines) {
+        int id = 0;
+        if (line.starts_with("ID=") && ParseInt(std::string_view(line).substr(3, 10), id)) {
+            const int cell = int(uint32_t(id) >> 16);
+            if (cell >= 1 && cell <= MaxCellNumber)
+                return cell;
+        }
+    }
+    return 0;
 }
 
 // The cell and its blocks, with their wires' sources, move into another number; a default
@@ -419,14 +439,16 @@ TQuendalModel::TDamagedTables::~TDamagedTables() {
                                       "digte Tabellen in %1 wurden mit allen Zeilen gelesen:\r%2")
                         .arg(Place, Named.join(QLatin1Char('\r'))));
     else if (Unended)
-        ShowMissingEnd(TableEnd, Place);
+        ShowMissingMarker(TableEnd, Place);
 }
 
 std::unique_ptr<TConversionTable>
 TQuendalModel::ReadTable(TSection section, const std::unordered_set<std::string>& taken,
-                         TDamagedTables& damaged) {
+                         TDamagedTables& damaged, bool started) {
     TLines& lines = section.Lines;
     QStringList lacks;
+    if (!started)
+        lacks << QStringLiteral("ohne ") + QLatin1String(TableStart);
     if (lines.empty() || !lines[0].starts_with("Name=")) {
         lines.insert(lines.begin(), "Name=" + FreshTableName(taken));
         lacks << QStringLiteral("ohne Namen");
@@ -491,7 +513,7 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
         if (ended) {
             ++index;
         } else {
-            ShowMissingEnd(CommentEnd, fileName);
+            ShowMissingMarker(CommentEnd, fileName);
             if (index >= lines.size())
                 return true;
         }
@@ -514,7 +536,7 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
             if (line == TableStart)
                 damaged.Unended = true;
             else if (line == CellStart)
-                ShowMissingEnd(CellEnd, fileName);
+                ShowMissingMarker(CellEnd, fileName);
             return true;
         }
         // An end marker whose section has ended already.
@@ -522,18 +544,24 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
             ++index;
             continue;
         }
-        if (!IsSectionStart(line)) {
+        const TTopLine kind = TopLineKind(line);
+        if (kind == TTopLine::None) {
+            // Lines that start no section are passed over up to the next that does.
             ShowError(QStringLiteral("Falscher Zellenbeginn in %1:\r%2")
                           .arg(fileName, MessageQuote(line)));
-            return false;
+            do
+                ++index;
+            while (index < lines.size() && TopLineKind(lines[index]) == TTopLine::None);
+            continue;
         }
-        ++index;
-        if (line == TableStart) {
+        if (kind == TTopLine::Table || kind == TTopLine::Cell)
+            ++index;
+        if (kind == TTopLine::Table || kind == TTopLine::UnstartedTable) {
             TSection section = TakeSection(lines, index, TSectionKind::Table);
             if (section.Lines.empty())
                 continue;
             if (std::unique_ptr<TConversionTable> table =
-                    ReadTable(std::move(section), tableNames, damaged)) {
+                    ReadTable(std::move(section), tableNames, damaged, kind == TTopLine::Table)) {
                 table->Number = uint16_t(Tables.size() + 1);
                 Tables.push_back(std::move(table));
             }
@@ -545,26 +573,33 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
             // A cell start right behind another: the first is empty. Or the file ends.
             if (index < lines.size())
                 continue;
-            ShowMissingEnd(CellEnd, fileName);
+            ShowMissingMarker(CellEnd, fileName);
             return true;
         }
         int number = 0;
-        if (section.Lines.empty() || !ReadCellNumber(section.Lines[0], number)) {
-            // A number line cut off by the end of the file.
-            if (section.Lines.size() == 1 && !section.Ended && index >= lines.size()) {
-                ShowMissingEnd(CellEnd, fileName);
-                return true;
-            }
-            ShowError(QStringLiteral("Falsche Zellen-ID in %1!").arg(fileName));
-            return false;
+        const bool numbered = !section.Lines.empty() && ReadCellNumber(section.Lines[0], number);
+        // A number line cut off by the end of the file.
+        if (!numbered && section.Lines.size() == 1 && !section.Ended && index >= lines.size()) {
+            ShowMissingMarker(CellEnd, fileName);
+            return true;
         }
         if (!section.Ended)
-            ShowMissingEnd(CellEnd, fileName);
-        if (section.Lines.size() == 1)
+            ShowMissingMarker(CellEnd, fileName);
+        // A number line that holds no cell number is none: the cell gets one.
+        if (!numbered && !section.Lines.empty() &&
+            QLatin1String(section.Lines[0]).startsWith(QLatin1String("ID="), Qt::CaseInsensitive))
+            section.Lines.erase(section.Lines.begin());
+        if (section.Lines.size() == (numbered ? 1 : 0))
             continue;
-        // Two cells of one number would be one to every operation by number.
+        if (kind == TTopLine::UnstartedCell)
+            ShowMissingMarker(CellStart, fileName);
+        // Two cells of one number would be one to every operation by number. A cell without
+        // one is read under the number its blocks carry, and keeps it where no other cell of
+        // the file has it.
+        if (!numbered)
+            number = CellOfBlocks(section.Lines);
         int given = number;
-        if (FindCell(number)) {
+        if (number == 0 || FindCell(number) || (!numbered && taken[size_t(number)])) {
             given = int(std::find(taken.begin() + 1, taken.end(), false) - taken.begin());
             if (given > MaxCellNumber) {
                 ShowCellNotInserted();
@@ -572,8 +607,20 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
             }
             taken[size_t(given)] = true;
         }
+        if (number == 0)
+            number = given;
+        // Without its name line too, the cell has a new cell's name.
+        if (!numbered && !section.Lines[0].starts_with("NAME="))
+            section.Lines.insert(section.Lines.begin(), "NAME=Zelle " + std::to_string(given));
         ShowStrayLines(section.Stray, given);
         ReadCellAt(CellCount(), number, given, section.Lines);
+        if (!numbered)
+            ShowError(QString::fromUtf8("Falsche Zellen-ID in %1! Die Zelle erh\xC3\xA4lt die "
+                                        "Nummer %2.")
+                          .arg(fileName)
+                          .arg(given));
+        else if (given != number)
+            ShowCellMoved(number, given);
     }
 }
 
@@ -609,12 +656,14 @@ bool TQuendalModel::ReadCellAt(int index, int number, int given, const TLines& l
     }
     if (report && !(read && pushed))
         ShowCellReadError(number);
-    if (given != number)
-        ShowWarning(QString::fromUtf8(
-                        "Programmzelle %1 ist doppelt vorhanden und erh\xC3\xA4lt die Nummer %2.")
-                        .arg(number)
-                        .arg(given));
     return read;
+}
+
+void TQuendalModel::ShowCellMoved(int number, int given) {
+    ShowWarning(
+        QString::fromUtf8("Programmzelle %1 ist doppelt vorhanden und erh\xC3\xA4lt die Nummer %2.")
+            .arg(number)
+            .arg(given));
 }
 
 // ---------------------------------------------------------------------------------------------

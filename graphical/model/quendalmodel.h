@@ -124,9 +124,6 @@ public:
         InputQuery;
 };
 
-// Cells are numbered 1 to this; the number is also the key of the cell's engine page.
-constexpr int MaxCellNumber = 65534;
-
 class TQuendalModel : public TModel {
 public:
     static constexpr int MaxBreakpoints = 50;
@@ -211,10 +208,11 @@ public:
     TBlockList* CreateCellAt(int index, int number);
     // A cell made at that position from a cell text with its header, which is read under the
     // text's number; when another cell has that number, the cell with its blocks and wires
-    // takes the free number given, and the user is told after the read. A failed read is told
-    // too, unless undo reads the cell back. False when the text was not read whole or the
-    // cell could not be made.
+    // takes the free number given. A failed read is told, unless undo reads the cell back.
+    // False when the text was not read whole or the cell could not be made.
     bool ReadCellAt(int index, int number, int given, const TLines& lines);
+    // The message that a cell read took another number than its own, told after the read.
+    static void ShowCellMoved(int number, int given);
     void InsertNewCell(int index);
     void PasteCell(int index);
     void CopyCell(int sourceNumber, int targetNumber);
@@ -304,11 +302,11 @@ private:
         ~TDamagedTables();
     };
     // The table of a section's lines; one without its name line keeps its lines under a fresh
-    // default name that none of taken is. What it lacked goes to damaged; null when the table
-    // could not be made, after a message.
+    // default name that none of taken is. What it lacked (its start marker, when not started)
+    // goes to damaged; null when the table could not be made, after a message.
     std::unique_ptr<TConversionTable> ReadTable(TSection section,
                                                 const std::unordered_set<std::string>& taken,
-                                                TDamagedTables& damaged);
+                                                TDamagedTables& damaged, bool started = true);
     // The next default name that none of taken is; the counter moves past it.
     std::string FreshTableName(const std::unordered_set<std::string>& taken);
     void PumpMessages();

@@ -93,6 +93,8 @@ bool TDeleteCellUndoAction::UndoAction(TModel* model, bool isRedo) {
     const bool ok = project->ReadCellAt(Position, CellNumber, number, Lines);
     if (!project->FindCell(number))
         return false;
+    if (number != CellNumber)
+        TQuendalModel::ShowCellMoved(CellNumber, number);
     // The redo removes the cell that came back.
     CellNumber = uint16_t(number);
     project->NotifyViews(nmCellInserted, CellNumber);

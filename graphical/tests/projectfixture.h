@@ -134,9 +134,9 @@ inline QByteArray LongLineProject(LongLinePlace place) {
             "BmpFile=" + text);
     if (place == RectangleLine)
         lineOf("110,0,") = "110,0,170," + std::string(LongLineLength, '4');
-    AppendCell(lines, cell);
     if (place == SectionLine)
         lines.insert(lines.end(), {text, ""});
+    AppendCell(lines, cell);
     return Join(lines);
 }
 

@@ -101,7 +101,8 @@ QString TestIntegrationMainWindow::WriteDamagedProject(const QString& name) {
     const QString fileName = dir_.filePath(name);
     QFile out(fileName);
     QByteArray damaged = data;
-    damaged.replace("#CELL_START\r\nID=1\r\n", "#CELL_START\r\nID=@@@\r\n");
+    // A version the program does not read: the file is refused whole.
+    damaged.replace("\r\nVersion=1.0\r\n", "\r\nVersion=2.0\r\n");
     if (damaged == data || !out.open(QIODevice::WriteOnly) || out.write(damaged) < 0)
         return QString();
     return fileName;

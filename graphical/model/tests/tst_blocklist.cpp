@@ -342,10 +342,21 @@ private slots:
         text = SampleCell;
         std::swap(text[27], text[28]);
         text.insert(text.begin() + 7, "TYPE=700");
-        bool read = true;
+        bool read = false;
         QCOMPARE(SavedAfterLoad(engine_, text, read), WholeSaved());
-        QVERIFY(!read);
-        QVERIFY(recorder.Boxes().empty());
+        QVERIFY(read);
+        QCOMPARE(BoxTexts(recorder), QStringList{QString::fromUtf8(
+                                         "Block 1 in Zelle 1: überzähliges TYPE=700 übergangen!")});
+        // A comment whose text reads as the line before it keeps it.
+        for (const size_t copied : {27, 29}) {
+            recorder.Clear();
+            text = SampleCell;
+            text[28] = text[copied];
+            TBlockList cell(1, engine_);
+            QVERIFY(cell.LoadFromLines(true, text, 0));
+            QCOMPARE(static_cast<const TTextBlock*>(cell.Get(2))->Text, text[copied]);
+            QVERIFY(recorder.Boxes().empty());
+        }
     }
 
     void wireOfADamagedKindSavesAsRead() {

@@ -454,6 +454,13 @@ private slots:
         const TBlock* pasted = model_->FindBlock(Id(4, 9));
         QVERIFY(pasted != nullptr);
         QCOMPARE(static_cast<const TGraphBlock*>(pasted)->ParamText, std::string("3"));
+        // The number a pasted cell's text gives is not taken: one that does not read is no loss.
+        boxes_->Clear();
+        cellText[0] = "ID=neun";
+        CopyLinesToClipboard(CellClipboardFormat, cellText);
+        model_->PasteCell(0);
+        QCOMPARE(BoxTexts(*boxes_), told(5));
+        QVERIFY(model_->FindBlock(Id(5, 9)) != nullptr);
 
         boxes_->Clear();
         CopyLinesToClipboard(BlocksClipboardFormat, text);

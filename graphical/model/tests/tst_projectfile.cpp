@@ -133,6 +133,15 @@ TLines ProjectOf(const std::vector<TLines>& cells) {
     return project;
 }
 
+// Two tables and two cells in the program's own form.
+TLines TablesAndCells() {
+    TLines project = ProjectOf({FirstCell(), SecondCell()});
+    project.insert(project.begin() + 4,
+                   {"#TABLE_START", "Name=Kennlinie", "0 0", "10 100", "#TABLE_END", "",
+                    "#TABLE_START", "Name=Extern", "Extern=ext.tab", "#TABLE_END", ""});
+    return project;
+}
+
 // The sample project "Addierer" as bytes, for damaging.
 QByteArray Addierer() {
     return ReadFile(QStringLiteral(TAVRISSEL_SOURCE_DIR "/examples/quendal/Addierer.mtp"));
@@ -274,48 +283,58 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("clearsName");
+        QTest::addColumn<bool>("opens");
 
         const QByteArray version =
             "MIRELT Tavrissel plus - project file\r\nVersion=1.0\r\n1\r\n\r\n";
         const QString file = Path("Pr\u00FCfung.mtp");
         QTest::newRow("signature case")
             << QByteArray("MIRELT TAVRISSEL plus - project file\r\n")
-            << QString("%1 ist keine g\u00FCltige Projektdatei!").arg(file) << true;
+            << QString("%1 ist keine g\u00FCltige Projektdatei!").arg(file) << true << false;
         QTest::newRow("signature trailing blank")
             << QByteArray("MIRELT Tavrissel plus - project file \r\nVersion=1.0\r\n")
-            << QString("%1 ist keine g\u00FCltige Projektdatei!").arg(file) << true;
+            << QString("%1 ist keine g\u00FCltige Projektdatei!").arg(file) << true << false;
         QTest::newRow("empty file")
-            << QByteArray() << QString("%1 ist keine g\u00FCltige Projektdatei!").arg(file) << true;
+            << QByteArray() << QString("%1 ist keine g\u00FCltige Projektdatei!").arg(file) << true
+            << false;
         for (const char* bad : {"Version=1.1", "Version=2.0", "Version=1", "", "Version=1.x"}) {
             QTest::newRow(bad) << QByteArray("MIRELT Tavrissel plus - project file\r\n") + bad +
                                       "\r\n1\r\n"
-                               << QString("%1 hat eine falsche Versionsnummer!").arg(file) << false;
+                               << QString("%1 hat eine falsche Versionsnummer!").arg(file) << false
+                               << false;
         }
         QTest::newRow("no version line")
             << QByteArray("MIRELT Tavrissel plus - project file")
-            << QString("%1 hat eine falsche Versionsnummer!").arg(file) << false;
+            << QString("%1 hat eine falsche Versionsnummer!").arg(file) << false << false;
+        // A damaged section is told; the file opens with what it holds.
         QTest::newRow("unknown section")
             << version + "#CELL_START \r\nID=1\r\n#CELL_END\r\n\r\n"
-            << QString("Falscher Zellenbeginn in %1:\r#CELL_START ").arg(file) << false;
+            << QString("Falscher Zellenbeginn in %1:\r#CELL_START ").arg(file) << false << true;
+        const QString noId = QString::fromUtf8("Falsche Zellen-ID in %1! Die Zelle erhält die "
+                                               "Nummer 1.")
+                                 .arg(file);
         QTest::newRow("no ID line") << version + "#CELL_START\r\nNAME=x\r\n#CELL_END\r\n"
-                                    << QString("Falsche Zellen-ID in %1!").arg(file) << false;
-        QTest::newRow("ID not a number") << version + "#CELL_START\r\nID=zwei\r\n#CELL_END\r\n"
-                                         << QString("Falsche Zellen-ID in %1!").arg(file) << false;
-        QTest::newRow("ID out of range") << version + "#CELL_START\r\nID=65535\r\n#CELL_END\r\n"
-                                         << QString("Falsche Zellen-ID in %1!").arg(file) << false;
-        QTest::newRow("ID lower case") << version + "#CELL_START\r\nid=2\r\n#CELL_END\r\n"
-                                       << QString("Falsche Zellen-ID in %1!").arg(file) << false;
+                                    << noId << false << true;
+        QTest::newRow("ID not a number")
+            << version + "#CELL_START\r\nID=zwei\r\nNAME=x\r\n#CELL_END\r\n"
+            << noId << false << true;
+        QTest::newRow("ID out of range")
+            << version + "#CELL_START\r\nID=65535\r\nNAME=x\r\n#CELL_END\r\n"
+            << noId << false << true;
+        QTest::newRow("ID lower case") << version + "#CELL_START\r\nid=2\r\nNAME=x\r\n#CELL_END\r\n"
+                                       << noId << false << true;
     }
 
     void loadErrors() {
         QFETCH(QByteArray, text);
         QFETCH(QString, message);
         QFETCH(bool, clearsName);
+        QFETCH(bool, opens);
         platform::DialogRecorder recorder;
         const QString path = Path("Pr\u00FCfung.mtp");
         QVERIFY(WriteFile(path, text));
         TQuendalModel model;
-        QVERIFY(!model.LoadFromFile(path));
+        QCOMPARE(model.LoadFromFile(path), opens);
         QCOMPARE(MessageBoxTexts(recorder), QStringList{message});
         QCOMPARE(recorder.Beeps().size(), size_t(1));
         QCOMPARE(model.FileName().isEmpty(), clearsName);
@@ -639,7 +658,7 @@ private slots:
     void longLineInAMessageIsCut() {
         platform::DialogRecorder recorder;
         TQuendalModel model;
-        QVERIFY(!Load(model, LongLineProject(SectionLine), "lang.mtp"));
+        QVERIFY(Load(model, LongLineProject(SectionLine), "lang.mtp"));
         QCOMPARE(MessageBoxTexts(recorder),
                  QStringList{QString("Falscher Zellenbeginn in %1:\r%2...")
                                  .arg(Path("lang.mtp"), QString(80, 'x'))});
@@ -924,6 +943,118 @@ private slots:
             QCOMPARE(static_cast<const TGraphBlock*>(cell.Get(0))->BmpFile,
                      std::string("bild.bmp"));
         QVERIFY(model.Save());
+        SavedReopensQuietly(model);
+    }
+
+    void repeatedLineIsPassedOverAndTheBlockKeepsItsLines_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("told");
+        // The first cell's first line that begins so, doubled; told of the block it is in, or
+        // of the cell.
+        const struct {
+            const char* name;
+            std::string start;
+            int block;
+        } rows[] = {{"comment's alias", "TextBlock", 3},
+                    {"comment's number line", "ID=327683", 3},
+                    {"comment's text", "Ausgabe", 3},
+                    {"font", "Font=", 3},
+                    {"rectangle", "110,10,", 2},
+                    {"wire", "IN00=", 2},
+                    {"type", "TYPE=104", 2},
+                    {"parameter start", "#DLLDATA_START", 1},
+                    {"parameter end", "#DLLDATA_END", 1},
+                    {"block start", "#BLOCK_START", 0},
+                    {"block end", "#BLOCK_END", 0}};
+        for (const auto& row : rows) {
+            TLines cell = FirstCell();
+            const auto at = std::find_if(cell.begin(), cell.end(), [&row](const std::string& line) {
+                return line.starts_with(row.start);
+            });
+            const QString line = QString::fromStdString(*at);
+            cell.insert(at, *at);
+            QTest::newRow(row.name)
+                << Join(ProjectOf({cell, SecondCell()}))
+                << (row.block > 0
+                        ? QString::fromUtf8("Block %1 in Zelle 5: überzähliges %2 übergangen!")
+                              .arg(row.block)
+                              .arg(line)
+                        : QString::fromUtf8("Überzähliges %1 in Zelle 5 übergangen!").arg(line));
+        }
+    }
+
+    void repeatedLineIsPassedOverAndTheBlockKeepsItsLines() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, told);
+        platform::DialogRecorder recorder;
+        TQuendalModel model;
+        QVERIFY(Load(model, text, "p.mtp"));
+        QCOMPARE(MessageBoxTexts(recorder), QStringList{told});
+        QVERIFY(model.Save());
+        QCOMPARE(ReadFile(Path("p.mtp")), Join(ProjectOf({FirstCell(), SecondCell()})));
+        SavedReopensQuietly(model);
+    }
+
+    void damagedSectionLineStaysLocal_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QByteArray>("saved");
+        const auto project = [](auto&& damage) {
+            TLines lines = TablesAndCells();
+            damage(lines);
+            return Join(lines);
+        };
+        const auto find = [](TLines& lines, const std::string& line, int skip = 0) {
+            auto at = std::find(lines.begin(), lines.end(), line);
+            for (; skip > 0; --skip)
+                at = std::find(at + 1, lines.end(), line);
+            return at;
+        };
+        const QByteArray intact = Join(TablesAndCells());
+        QTest::newRow("stray cell end")
+            << project([&](TLines& lines) { lines.insert(find(lines, "TYPE=104"), "#CELL_END"); })
+            << QStringList{QString::fromUtf8("Überzähliges #CELL_END in Zelle 5 übergangen!")}
+            << intact;
+        QTest::newRow("cell end twice")
+            << project([&](TLines& lines) { lines.insert(find(lines, "#CELL_END"), "#CELL_END"); })
+            << QStringList() << intact;
+        QTest::newRow("lost cell start")
+            << project([&](TLines& lines) { lines.erase(find(lines, "#CELL_START", 1)); })
+            << QStringList{QStringLiteral("Fehlendes #CELL_START in %1!")} << intact;
+        QTest::newRow("lost table start")
+            << project([&](TLines& lines) { lines.erase(find(lines, "#TABLE_START", 1)); })
+            << QStringList{QString::fromUtf8("Beschädigte Tabellen in %1 wurden mit allen Zeilen "
+                                             "gelesen:\rExtern (ohne #TABLE_START)")}
+            << intact;
+        const QStringList noId{
+            QString::fromUtf8("Falsche Zellen-ID in %1! Die Zelle erhält die Nummer 2.")};
+        QTest::newRow("cell without its number line")
+            << project([&](TLines& lines) { lines.erase(find(lines, "ID=2")); }) << noId << intact;
+        QTest::newRow("cell number that does not read")
+            << project([&](TLines& lines) { *find(lines, "ID=2") = "ID=zwei"; }) << noId << intact;
+        // Without its name line too, it has a new cell's name.
+        QTest::newRow("cell without its header") << project([&](TLines& lines) {
+            const auto at = find(lines, "ID=2");
+            lines.erase(at, at + 2);
+        }) << noId << project([&](TLines& lines) { *find(lines, "NAME=Ende") = "NAME=Zelle 2"; });
+        QTest::newRow("stray lines between sections") << project([&](TLines& lines) {
+            lines.insert(find(lines, "#CELL_START"), {"GraphBlock", "TYPE=5", "#BLOCK_END"});
+        }) << QStringList{QStringLiteral("Falscher Zellenbeginn in %1:\rGraphBlock")}
+                                                      << intact;
+    }
+
+    void damagedSectionLineStaysLocal() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, told);
+        QFETCH(QByteArray, saved);
+        platform::DialogRecorder recorder;
+        TQuendalModel model;
+        QVERIFY(Load(model, text, "p.mtp"));
+        for (QString& message : told)
+            message.replace(QStringLiteral("%1"), Path("p.mtp"));
+        QCOMPARE(MessageBoxTexts(recorder), told);
+        QVERIFY(model.Save());
+        QCOMPARE(ReadFile(Path("p.mtp")), saved);
         SavedReopensQuietly(model);
     }
 

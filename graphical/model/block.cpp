@@ -167,6 +167,12 @@ size_t CellStop(const TLines& lines, size_t index, size_t end) {
     }
 }
 
+// A stray line is told once, however often it stands.
+void AddOnce(TLines& stray, const std::string& line) {
+    if (std::find(stray.begin(), stray.end(), line) == stray.end())
+        stray.push_back(line);
+}
+
 } // namespace
 
 bool ReadCellNumber(std::string_view line, int& number) {
@@ -215,9 +221,7 @@ TSection TakeSection(const TLines& lines, size_t& index, TSectionKind kind, bool
     for (; index < split.Stop; ++index) {
         if (stray != split.Stray.end() && *stray == index) {
             ++stray;
-            if (std::find(section.Stray.begin(), section.Stray.end(), lines[index]) ==
-                section.Stray.end())
-                section.Stray.push_back(lines[index]);
+            AddOnce(section.Stray, lines[index]);
             continue;
         }
         section.Lines.push_back(lines[index]);
@@ -878,10 +882,7 @@ bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* rea
         own.Skip = read->Skip;
     const size_t end = SplitSection(lines, index, lines.size(), TSectionKind::Block).Stop;
     bool ok = true;
-    const auto pass = [&own](const std::string& line) {
-        if (std::find(own.Stray.begin(), own.Stray.end(), line) == own.Stray.end())
-            own.Stray.push_back(line);
-    };
+    const auto pass = [&own](const std::string& line) { AddOnce(own.Stray, line); };
     // Each line by what it is: what no kind claims is the rectangle or free text. A line right
     // behind a copy of itself (the alias and the number line too) is not taken again.
     std::vector<size_t> free, copies;

@@ -2,11 +2,10 @@
 
 #include "editor/vedexcept.h"
 #include "platform/savefile.h"
+#include "platform/system.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -255,14 +254,11 @@ void TVedCommandTable::LoadFromText(const std::string& text) {
 }
 
 void TVedCommandTable::LoadFromFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw std::system_error(errno ? errno : ENOENT, std::generic_category(), fileName);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw std::system_error(EIO, std::generic_category(), fileName);
-    LoadFromText(text.str());
+    // Only a file is read, and never waited for (a named pipe, a device).
+    std::string text;
+    if (const int error = platform::ReadWholeFile(fileName, text))
+        throw std::system_error(error, std::generic_category(), fileName);
+    LoadFromText(text);
 }
 
 void TVedCommandTable::SaveToFile(const std::string& fileName) const {

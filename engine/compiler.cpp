@@ -138,6 +138,12 @@ int32_t CMoltrane::Compile() {
                     ? quendal::LedFirmwarePath(applicationBoard)
                     : FirmwareDirectory + "/" + quendal::LedFirmwareFileName(applicationBoard);
             const char* failure = quendal::ReadFirmwareFile(path, FirmwareBytes, FirmwareCount);
+            // kept until the message is copied, once the throw has left this block
+            static thread_local std::string named;
+            if (failure == quendal::kFirmwareNotAFile) {
+                named = std::string(quendal::LedFirmwareFileName(applicationBoard)) + " " + failure;
+                failure = named.c_str();
+            }
             if (failure != nullptr)
                 throw COMPILERERROR{-1, failure};
         }

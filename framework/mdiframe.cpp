@@ -9,6 +9,7 @@
 #include "framework/utils.h"
 #include "framework/winregistry.h"
 #include "platform/savefile.h"
+#include "platform/system.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 
 int CommandTag(const QObject* object) {
     return object->property(kTagProperty).toInt();
@@ -117,16 +119,22 @@ void WriteMainWindowPlace(TWinRegistry& reg, const QString& section, const QMain
 }
 
 void ReadDesktopFile(const QString& fileName, const std::function<void(TDesktopReader&)>& read) {
-    QFile file(fileName);
-    if (!file.exists())
+    const QString message = QStringLiteral("Konnte die Desktopdatei nicht lesen!");
+    // Only a file is read, and never waited for: a named pipe in its place would hold up
+    // every start.
+    std::string data;
+    if (const int error =
+            platform::ReadWholeFile(QFile::encodeName(fileName).toStdString(), data)) {
+        if (error != ENOENT)
+            ShowError(message + QStringLiteral("\r") +
+                      FileErrorText(QDir::toNativeSeparators(fileName), error));
         return;
+    }
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw EDesktopError(fileName);
-        TDesktopReader reader(file.readAll());
+        TDesktopReader reader(QByteArray::fromStdString(data));
         read(reader);
     } catch (const std::exception&) {
-        ShowError(QStringLiteral("Konnte die Desktopdatei nicht lesen!"));
+        ShowError(message);
     }
 }
 

@@ -2,11 +2,16 @@
 
 #include "platform/qt/dialogs.h"
 #include "platform/qt/help.h"
+#include "platform/system.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 
 QString BitmapDir;
@@ -77,6 +82,24 @@ void ShowErrorFmt(const char* fmt, ...) {
 
 QString FindBitmapFile(const QString& name) {
     return FindFile(name, BitmapFolder, BitmapDir);
+}
+
+int LoadImageFile(const QString& path, QImage& image) {
+    image = QImage();
+    // A file larger than the toolkit's limit for a decoded picture holds none it would decode.
+    const int limitMB = QImageReader::allocationLimit();
+    const size_t bound =
+        limitMB > 0 ? static_cast<size_t>(limitMB) * 1024 * 1024 : platform::Unbounded;
+    std::string bytes;
+    if (const int error =
+            platform::ReadWholeFile(QFile::encodeName(path).toStdString(), bytes, bound))
+        return error;
+    const QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    // by the content, else (a format without a signature) by the name's extension
+    if (image.loadFromData(data))
+        return 0;
+    const QByteArray suffix = QFileInfo(path).suffix().toLatin1();
+    return !suffix.isEmpty() && image.loadFromData(data, suffix.constData()) ? 0 : EINVAL;
 }
 
 QString FindTableFile(const QString& name) {

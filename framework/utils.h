@@ -5,6 +5,7 @@
 
 #include "platform/qt/failure.h"
 
+class QImage;
 class QKeyEvent;
 
 // Configured directories (no trailing "/"); set by the main window from its settings.
@@ -30,6 +31,10 @@ void ShowWarning(const QString& msg);
 QString FindBitmapFile(const QString& name);
 // The same with "Tables" and TableDir.
 QString FindTableFile(const QString& name);
+// The picture in the file at path: only a file is read, and never waited for (a named pipe, a
+// device), at most as many bytes as the toolkit would decode. 0, or why there is none:
+// platform::NotAFileError, EFBIG, a system error number, or EINVAL for content that is no picture.
+int LoadImageFile(const QString& path, QImage& image);
 // The bare file name when name lies directly in BitmapDir (compared case-sensitively).
 QString MakeBitmapPathRelative(const QString& name);
 QString MakeTablePathRelative(const QString& name);

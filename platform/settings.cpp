@@ -452,6 +452,9 @@ struct Settings::Impl {
                 return std::nullopt;
             }
             stamp = unknownStamp();
+            if (error == NotAFileError)
+                return "Die Einstellungsdatei \"" + Utf8ToWindows1252(path) +
+                       "\" ist keine Datei! Es gelten die Voreinstellungen.";
             return "Die Einstellungsdatei \"" + Utf8ToWindows1252(path) +
                    "\" kann nicht gelesen werden: " + Utf8ToWindows1252(SystemErrorText(error)) +
                    "; es gelten die Voreinstellungen.";

@@ -1,10 +1,13 @@
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -89,6 +92,8 @@ std::string SystemErrorText(int code) {
         return "Der Vorgang wurde unterbrochen";
     case ETIMEDOUT:
         return "Zeitüberschreitung";
+    case NotAFileError:
+        return "Der Name bezeichnet keine Datei (eine Pipe, ein Gerät oder ein Socket)";
     case 0:
         return "Kein Fehler";
     default:
@@ -102,10 +107,12 @@ int WriteAccessError(const std::string& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-int ReadAll(int fd, std::string& content) {
+int ReadAll(int fd, std::string& content, size_t bound) {
     char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // one byte beyond the bound tells that the file holds more
+    size_t left = bound == Unbounded ? Unbounded : bound + 1;
+    while (left > 0) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -113,7 +120,10 @@ int ReadAll(int fd, std::string& content) {
         if (n == 0)
             return 0;
         content.append(buffer, static_cast<size_t>(n));
+        if (bound != Unbounded)
+            left -= static_cast<size_t>(n);
     }
+    return EFBIG;
 }
 
 int WriteAll(int fd, std::string_view data, size_t* written) {
@@ -131,13 +141,63 @@ int WriteAll(int fd, std::string_view data, size_t* written) {
     return 0;
 }
 
-int ReadWholeFile(const std::string& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+namespace {
+
+// 0 for a regular file, else why it is none to read.
+int NoFileToRead(const struct stat& status) {
+    if (S_ISREG(status.st_mode))
+        return 0;
+    return S_ISDIR(status.st_mode) ? EISDIR : NotAFileError;
+}
+
+} // namespace
+
+int OpenFileForReading(const std::string& path, int& fd) {
+    fd = -1;
+    struct stat status {};
+    // By its name first: a pipe, a device or a socket is not opened at all.
+    if (::stat(path.c_str(), &status) != 0)
         return errno;
+    if (const int error = NoFileToRead(status))
+        return error;
+    // An open that cannot wait (a pipe swapped in meanwhile would wait for a writer), and that
+    // cannot make a terminal the program's own.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0)
+        return errno;
+    int error = ::fstat(opened, &status) == 0 ? NoFileToRead(status) : errno;
+    if (!error) {
+        const int flags = ::fcntl(opened, F_GETFL);
+        if (flags < 0 || ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            error = errno;
+    }
+    if (error) {
+        ::close(opened);
+        return error;
+    }
+    fd = opened;
+    return 0;
+}
+
+TReadFile::~TReadFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int TReadFile::Open(const std::string& path) {
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    return OpenFileForReading(path, fd_);
+}
+
+int ReadWholeFile(const std::string& path, std::string& content, size_t bound) {
     content.clear();
-    const int error = ReadAll(fd, content);
-    ::close(fd);
+    TReadFile file;
+    int error = file.Open(path);
+    if (!error)
+        error = ReadAll(file.Fd(), content, bound);
+    if (error)
+        content.clear();
     return error;
 }
 

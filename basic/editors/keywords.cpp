@@ -1,11 +1,12 @@
 #include "basic/editors/keywords.h"
 
+#include "platform/linereader.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/failure.h"
 #include "platform/system.h"
 
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace harvel {
@@ -128,23 +129,26 @@ std::string TokenFileName() {
 bool LoadTokenFile(const std::string& fileName, TKeywordTables& tables) {
     tables.asmWords.Clear();
     tables.basicWords.Clear();
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) {
+    // Only a file is read, and never waited for (a named pipe, a device).
+    platform::TReadFile file;
+    if (const int error = file.Open(fileName)) {
+        const QString name = QString::fromLocal8Bit(fileName.c_str());
         platform::MessageBeep(platform::BeepKind::Hand);
         platform::MessageBox(platform::BoxKind::Error,
-                             QStringLiteral("Kann die Datei %1 mit den vordefinierten Wörtern "
-                                            "nicht öffnen!")
-                                 .arg(QString::fromLocal8Bit(fileName.c_str())),
+                             error == platform::NotAFileError
+                                 ? FileErrorText(name, error)
+                                 : QStringLiteral("Kann die Datei %1 mit den vordefinierten "
+                                                  "Wörtern nicht öffnen!")
+                                       .arg(name),
                              static_cast<platform::Buttons>(platform::Button::Ok));
         return false;
     }
     enum { Outside, Asm, Basic } section = Outside;
+    // a line is cut to 255 characters as it is read
+    platform::TLineReader reader(file.Fd(), 255, platform::TLineReader::Ends::LF);
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > 255)
-            line.resize(255);
+    bool cut = false;
+    while (reader.Next(line, cut)) {
         if (line.empty() || line[0] == ';')
             continue;
         if (section == Outside) {
@@ -172,7 +176,7 @@ bool LoadTokenFile(const std::string& fileName, TKeywordTables& tables) {
             table.Add(word);
         }
     }
-    if (in.bad())
+    if (reader.Error())
         throw std::runtime_error("Fehler beim Lesen von " + fileName);
     return true;
 }

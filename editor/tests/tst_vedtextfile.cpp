@@ -1,7 +1,10 @@
-// The text-file editor: loading, saving, backups and the limits on load; a small demo form.
+// The text-file editor: loading, saving, backups and the limits on load, a long line cut as it
+// is read, a named pipe refused; a small demo form.
 #include "editor/vedexcept.h"
 #include "editor/widgets/vededit.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/failure.h"
+#include "platform/tests/namedpipe.h"
 #include "platform/tests/writeprotect.h"
 
 #include <QApplication>
@@ -12,11 +15,35 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 using namespace ved;
+
+// The largest single allocation while counting: a line held whole before it is cut shows here.
+static std::atomic<size_t> largestAllocation{0};
+static std::atomic<bool> countAllocations{false};
+
+void* operator new(size_t size) {
+    if (countAllocations) {
+        size_t largest = largestAllocation;
+        while (size > largest && !largestAllocation.compare_exchange_weak(largest, size)) {
+        }
+    }
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -186,6 +213,38 @@ private slots:
                                  f.editor->LoadFromFile(Path("many.txt").toStdString()));
         QVERIFY(!f.editor->IsOpen());
         QCOMPARE(f.editor->GetParaCount(), 1);
+    }
+
+    void aLongLineIsCutAsItIsRead() {
+        FileForm f;
+        platform::DialogRecorder recorder;
+        f.editor->SetParaLengthLimit(40000);
+        WriteAll(Path("wide.txt"), "kurz\r\n" + std::string(1 << 20, 'x') + "\r\nende\r\n");
+        largestAllocation = 0;
+        countAllocations = true;
+        f.editor->LoadFromFile(Path("wide.txt").toStdString());
+        countAllocations = false;
+        QCOMPARE(f.editor->GetParaCount(), 4);
+        QCOMPARE(f.editor->GetPara(2), std::string(32767, 'x'));
+        QCOMPARE(f.editor->GetPara(3), std::string("ende"));
+        // the rest of the line was skipped as it came, never held
+        QVERIFY2(largestAllocation < 256 * 1024, qPrintable(QString::number(largestAllocation)));
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QVERIFY(recorder.Boxes()[0].text.endsWith(QStringLiteral("(Zeile 2).")));
+    }
+
+    void aNamedPipeIsRefusedAtOnce() {
+        FileForm f;
+        const QString pipe = Path("pipe.bas");
+        QVERIFY(MakeNamedPipe(pipe.toStdString()));
+        TPipeRescue rescue(pipe.toStdString());
+        try {
+            f.editor->LoadFromFile(pipe.toStdString());
+            QFAIL("the named pipe was read");
+        } catch (const std::system_error& error) {
+            QCOMPARE(ErrorText(error), pipe + QStringLiteral(" ist keine Datei!"));
+        }
+        QVERIFY(!f.editor->IsOpen());
     }
 
     void cutOrSplitLinesAreReported() {

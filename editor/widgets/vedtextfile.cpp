@@ -3,14 +3,14 @@
 #include "editor/widgets/vededit.h"
 
 #include "editor/vedexcept.h"
+#include "platform/linereader.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/failure.h"
 #include "platform/savefile.h"
+#include "platform/system.h"
 
 #include <QString>
 
-#include <cerrno>
-#include <fstream>
 #include <system_error>
 
 namespace ved {
@@ -18,10 +18,6 @@ namespace ved {
 namespace {
 
 constexpr int MaxLineLength = 32767;
-
-[[noreturn]] void ThrowFileError(const std::string& name) {
-    throw std::system_error(errno ? errno : EIO, std::generic_category(), name);
-}
 
 } // namespace
 
@@ -66,19 +62,20 @@ void TVedCustomTextFileEditor::LoadFromFile(const std::string& name) {
     // lines the limits cut or split, reported once the text is in
     std::vector<int> changed;
     try {
-        errno = 0;
-        std::ifstream in(fileName_, std::ios::binary);
-        if (!in)
-            ThrowFileError(fileName_);
+        // Only a file is read, and its open never waits (a named pipe, a device).
+        platform::TReadFile file;
+        if (const int error = file.Open(fileName_))
+            throw std::system_error(error, std::generic_category(), fileName_);
         ClearAll(false);
         int number = 0;
-        auto addLine = [&](std::string line) {
+        // CR LF, a lone CR and a LF each end one line; of a longer line only MaxLineLength
+        // characters are read, the rest is skipped as it comes
+        platform::TLineReader reader(file.Fd(), MaxLineLength, platform::TLineReader::Ends::CRorLF);
+        std::string line;
+        bool cut = false;
+        while (reader.Next(line, cut)) {
             ++number;
-            bool altered = false;
-            if (line.size() > MaxLineLength) {
-                line.resize(MaxLineLength);
-                altered = true;
-            }
+            bool altered = cut;
             if (static_cast<int>(line.size()) > ParaLengthLimit())
                 altered = true;
             const int32_t before = GetParaCount();
@@ -88,21 +85,9 @@ void TVedCustomTextFileEditor::LoadFromFile(const std::string& name) {
                 altered = true;
             if (altered)
                 changed.push_back(number);
-        };
-        // CR LF, a lone CR and a LF each end one line; a LF ends a chunk
-        std::string chunk;
-        while (std::getline(in, chunk)) {
-            const bool endsInLF = !in.eof();
-            if (endsInLF && !chunk.empty() && chunk.back() == '\r')
-                chunk.pop_back();
-            size_t start = 0;
-            for (size_t cr; (cr = chunk.find('\r', start)) != std::string::npos; start = cr + 1)
-                addLine(chunk.substr(start, cr - start));
-            if (endsInLF || start < chunk.size())
-                addLine(chunk.substr(start));
         }
-        if (in.bad())
-            ThrowFileError(fileName_);
+        if (const int error = reader.Error())
+            throw std::system_error(error, std::generic_category(), fileName_);
         ResetScrollBars(true);
         SetCaretPosition(1, 1);
         SetTopLine(1);

@@ -46,6 +46,8 @@ int Download(int descriptor, const uint8_t* image, uint32_t imageLength, const u
 // Failure messages of the firmware reader (Windows-1252).
 extern const char kFirmwareFileNotFound[]; // "Datei nicht gefunden"
 extern const char kFirmwareInvalid[];      // "ungültiges S19-File"
+// A named pipe, a device or a socket in the file's place; the caller puts the file's name first.
+extern const char kFirmwareNotAFile[]; // "ist keine Datei!"
 
 // "LEDAPPBRD.S19" for the application board, else "LEDSTBRD.S19".
 const char* LedFirmwareFileName(bool applicationBoard);
@@ -53,7 +55,7 @@ const char* LedFirmwareFileName(bool applicationBoard);
 std::string LedFirmwarePath(bool applicationBoard);
 
 // Reads the data of the S1 records of an S-record file, in file order, into bytes and sets
-// count. Returns nullptr on success, else one of the two messages above with count 0. Data
+// count. Returns nullptr on success, else one of the messages above with count 0. Data
 // beyond kMaxFirmwareCount bytes is refused, never cut.
 const char* ReadFirmwareFile(const std::string& path, uint8_t (&bytes)[kFirmwareAreaSize],
                              int32_t& count);

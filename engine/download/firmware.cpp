@@ -1,15 +1,14 @@
 #include "engine/download/download.h"
 
+#include "platform/linereader.h"
 #include "platform/system.h"
 #include "platform/text.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace quendal {
 
 const char kFirmwareFileNotFound[] = "Datei nicht gefunden";
 const char kFirmwareInvalid[] = "ung\xFCltiges S19-File";
+const char kFirmwareNotAFile[] = "ist keine Datei!";
 
 namespace {
 
@@ -27,8 +26,6 @@ int HexByte(const std::string& text, size_t at) {
 
 // Appends the data of one line; false when the line is not a usable record.
 bool ReadLine(const std::string& line, uint8_t (&bytes)[kFirmwareAreaSize], int32_t& count) {
-    if (line.size() > kMaxLineLength)
-        return false;
     if ((line[0] != 'S' && line[0] != 's') || line.size() < 10)
         return false;
     // Header, count and end records carry no firmware.
@@ -67,25 +64,23 @@ std::string LedFirmwarePath(bool applicationBoard) {
 const char* ReadFirmwareFile(const std::string& path, uint8_t (&bytes)[kFirmwareAreaSize],
                              int32_t& count) {
     count = 0;
-    // A directory or device opens but is no file to read records from.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return kFirmwareFileNotFound;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return kFirmwareFileNotFound;
+    // Only a file is read, and never waited for (a named pipe, a device).
+    platform::TReadFile file;
+    if (const int error = file.Open(path))
+        return error == platform::NotAFileError ? kFirmwareNotAFile : kFirmwareFileNotFound;
+    // A line longer than any record is cut as it is read, and refused.
+    platform::TLineReader reader(file.Fd(), kMaxLineLength, platform::TLineReader::Ends::LF);
     std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    bool cut = false;
+    while (reader.Next(line, cut)) {
         if (line.empty())
             continue;
-        if (!ReadLine(line, bytes, count)) {
+        if (cut || !ReadLine(line, bytes, count)) {
             count = 0;
             return kFirmwareInvalid;
         }
     }
-    if (file.bad()) {
+    if (reader.Error()) {
         count = 0;
         return kFirmwareInvalid;
     }

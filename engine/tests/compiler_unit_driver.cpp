@@ -1,6 +1,7 @@
 // The compile driver: page order and markers, labels and fixups, tables, the memory image,
 // "CODE.TXT", progress, cancelling and the failure messages.
 #include "engine/tests/compiler_unit_support.h"
+#include "platform/tests/namedpipe.h"
 
 #include <atomic>
 
@@ -346,6 +347,13 @@ TEST_F(CompilerTest, LedFirmwareIsAppendedToTheDownload) {
     std::filesystem::remove("LEDAPPBRD.S19");
     EXPECT_EQ(Build(), -1);
     EXPECT_STREQ(engine.ErrorText, "Datei nicht gefunden");
+    {
+        ASSERT_TRUE(MakeNamedPipe("LEDAPPBRD.S19"));
+        TPipeRescue rescue("LEDAPPBRD.S19");
+        EXPECT_EQ(Build(), -1);
+        EXPECT_STREQ(engine.ErrorText, "LEDAPPBRD.S19 ist keine Datei!");
+        std::filesystem::remove("LEDAPPBRD.S19");
+    }
     // Without LED blocks no firmware is read or counted.
     engine.ClearPage(1);
     ASSERT_EQ(Build(), 0);

@@ -14,6 +14,9 @@
 #include "framework/utils.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/failure.h"
+#include "platform/system.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -79,7 +82,8 @@ void TBlockBitmapDlg::SetFileName(const QString& name) {
 bool TBlockBitmapDlg::UpdatePreview() {
     const QString path = FindBitmapFile(fileName_);
     QImage image;
-    if (path.isEmpty() || !QFileInfo::exists(path) || !image.load(path)) {
+    previewError_ = path.isEmpty() ? ENOENT : LoadImageFile(path, image);
+    if (previewError_) {
         PreviewImage->clear();
         return false;
     }
@@ -108,7 +112,9 @@ void TBlockBitmapDlg::eFileNameChange(const QString& text) {
 void TBlockBitmapDlg::done(int result) {
     if (result == QDialog::Accepted && !fileName_.isEmpty()) {
         if (!UpdatePreview()) {
-            ShowError(QStringLiteral("%1 ist keine g\xFCltige Bitmapdatei!").arg(fileName_));
+            ShowError(previewError_ == platform::NotAFileError
+                          ? FileErrorText(fileName_, previewError_)
+                          : QStringLiteral("%1 ist keine g\xFCltige Bitmapdatei!").arg(fileName_));
             return;
         }
         // The name as the project keeps it, which may be the file's whole path.

@@ -38,5 +38,6 @@ private slots:
 
 private:
     QString fileName_;
+    int previewError_ = 0; // why the last preview showed no picture
     bool updating_ = false;
 };

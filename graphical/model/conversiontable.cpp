@@ -7,6 +7,7 @@
 #include "framework/utils.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/dialogs.h"
+#include "platform/system.h"
 
 const char* const TableClipboardFormat = "Tavrissel plus Table";
 
@@ -125,14 +126,16 @@ bool TConversionTable::SelectExternalFile() {
 bool TConversionTable::LoadExternal() {
     if (IsInternal)
         return true;
-    QFile file(FindTableFile(Ansi(ExternFile)));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a file is read, and never waited for (a named pipe, a device).
+    std::string bytes;
+    if (const int error = platform::ReadWholeFile(
+            QFile::encodeName(FindTableFile(Ansi(ExternFile))).toStdString(), bytes)) {
         ShowError(QStringLiteral("Fehler beim Laden der externen Tabellendatei:\r%1")
-                      .arg(Ansi(ExternFile)));
+                      .arg(error == platform::NotAFileError ? FileErrorText(Ansi(ExternFile), error)
+                                                            : Ansi(ExternFile)));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    Lines = std::make_unique<TLines>(SplitLines(std::string(bytes.constData(), bytes.size())));
+    Lines = std::make_unique<TLines>(SplitLines(bytes));
     return true;
 }
 

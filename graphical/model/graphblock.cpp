@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -13,6 +14,7 @@
 #include "graphical/model/blocklist.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/dialogs.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -707,11 +709,15 @@ void TGraphBlock::SetBmpFile(const std::string& name) {
         const QString path = name.size() > MaxNameUsed
                                  ? platform::AnsiToQString(name.substr(0, MaxNameUsed))
                                  : FindBitmapFile(platform::AnsiToQString(name));
-        if (name.size() > MaxNameUsed || !ownBitmap_.load(path)) {
+        const int error =
+            name.size() > MaxNameUsed ? ENAMETOOLONG : LoadImageFile(path, ownBitmap_);
+        if (error) {
             // The name stays and is read again with every undo, which does not report it.
             if (!TReadBackScope::Active())
-                ShowError(QStringLiteral("Die Bitmapdatei %1 kann nicht geladen werden.")
-                              .arg(MessageQuote(path)));
+                ShowError(error == platform::NotAFileError
+                              ? FileErrorText(MessageQuote(path), error)
+                              : QStringLiteral("Die Bitmapdatei %1 kann nicht geladen werden.")
+                                    .arg(MessageQuote(path)));
             TakeCatalogueBitmap();
         } else {
             bitmap_ = &ownBitmap_;

@@ -409,6 +409,8 @@ bool TQuendalModel::DoLoad(const QString& fileName) {
             platform::ReadWholeFile(QFile::encodeName(fileName).toStdString(), data)) {
         if (error == ENOENT)
             ShowError(QStringLiteral("Datei %1 nicht gefunden").arg(fileName));
+        else if (error == platform::NotAFileError)
+            ShowError(FileErrorText(fileName, error));
         else
             ShowError(QStringLiteral("Die Datei %1 kann nicht gelesen werden:\r%2")
                           .arg(fileName, SystemErrorReason(error)));

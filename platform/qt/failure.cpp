@@ -63,6 +63,8 @@ QString SystemErrorReason(int code) {
 }
 
 QString FileErrorText(const QString& name, int code) {
+    if (code == platform::NotAFileError && !name.isEmpty())
+        return QStringLiteral("%1 ist keine Datei!").arg(name);
     const QString reason = SystemErrorReason(code);
     return name.isEmpty() ? reason : name + QStringLiteral(": ") + reason;
 }

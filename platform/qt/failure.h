@@ -21,11 +21,12 @@ struct SaveFailure;
 
 // The German text of a system error number (errno).
 QString SystemErrorReason(int code);
-// "name: reason", the reason the German text of a system error number.
+// "name: reason", the reason the German text of a system error number; for a name that is no
+// file to read (platform::NotAFileError) "name ist keine Datei!".
 QString FileErrorText(const QString& name, int code);
 // The text a failed save is shown with: "name: reason", and, when the write had begun, whether
-// the file on the disk is unchanged or damaged; kept (for a damaged file) tells where the
-// content still is.
+// the file on the disk is unchanged, may be damaged (put back, not confirmed) or is damaged;
+// kept (for a file that may be or is damaged) tells where the content still is.
 QString SaveFailureText(const platform::SaveFailure& failure, const QString& kept = {});
 // The text a failure is shown with: a system error in German ("name: Zugriff verweigert"),
 // a failed save as SaveFailureText, any other exception its own text.

@@ -1,7 +1,7 @@
 // The BASIC program's main window: idle calls only after events, enabling without a source
 // window, with one and before a shortcut, opening a file that is open already, the stored main
-// rectangle, the desktop with a bad record, names outside the code page, find and replace,
-// prints from the printer set-up, the hint of a button under a menu, and closing during a
+// rectangle, the desktop with a bad record or a named pipe, names outside the code page, find and
+// replace, prints from the printer set-up, the hint of a button under a menu, and closing during a
 // download.
 #include "basic/dialogs/coloroptionsdlg.h"
 #include "basic/dialogs/envoptiondlg.h"
@@ -24,6 +24,7 @@
 #include "framework/winregistry.h"
 #include "platform/qt/dialogs.h"
 #include "platform/settings.h"
+#include "platform/tests/namedpipe.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -306,6 +307,39 @@ private slots:
                  qPrintable(items[print + 2]->text()));
         QVERIFY(items.indexOf(form->NamedItem("FilePrinterSetupItem")) > print + 2);
         CloseAndFree(form);
+    }
+
+    void aNamedPipeNeverHoldsUpTheStart() {
+        const QString a = File("a.bas"), pipe = File("pipe.bas");
+        auto form = testing::StartMainForm();
+        form->OpenEditor(a);
+        form->OpenEditor(pipe);
+        CloseAndFree(form);
+        // a source named by the desktop has become a named pipe: its window is left out
+        QVERIFY(QFile::remove(pipe));
+        QVERIFY(MakeNamedPipe(pipe.toStdString()));
+        TPipeRescue rescueSource(pipe.toStdString());
+        platform::DialogRecorder recorder;
+        form = testing::StartMainForm();
+        QCOMPARE(Editors(*form).size(), 1);
+        QCOMPARE(QString::fromStdString(Editors(*form)[0]->TextEditor()->FileName()), a);
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QCOMPARE(recorder.Boxes()[0].text,
+                 QString::fromUtf8("Ein Fenster der Desktop-Datei wird übersprungen:\r\n") + pipe +
+                     QStringLiteral(" ist keine Datei!"));
+        form.reset();
+        // so has the desktop file itself: the program starts without its windows
+        QVERIFY(QFile::remove(DesktopFileName));
+        QVERIFY(MakeNamedPipe(DesktopFileName.toStdString()));
+        TPipeRescue rescueDesktop(DesktopFileName.toStdString());
+        recorder.Clear();
+        form = testing::StartMainForm();
+        QVERIFY(Editors(*form).isEmpty());
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QCOMPARE(recorder.Boxes()[0].text,
+                 QStringLiteral("Konnte die Desktopdatei nicht lesen!\r") + DesktopFileName +
+                     QStringLiteral(" ist keine Datei!"));
+        form.reset();
     }
 
     void namesOutsideTheCodePageComeBackAfterARestart() {

@@ -1,6 +1,7 @@
 #include "engine/download/download.h"
 
 #include "platform/system.h"
+#include "platform/tests/namedpipe.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,14 @@ TEST_F(FirmwareReader, MissingOrUnreadableFileIsNotFound) {
     EXPECT_EQ(count, 0);
     EXPECT_STREQ(read(dir_.string()), quendal::kFirmwareFileNotFound);
     EXPECT_STREQ(read(""), quendal::kFirmwareFileNotFound);
+}
+
+TEST_F(FirmwareReader, ANamedPipeOrADeviceIsNoFileAndIsNotWaitedFor) {
+    const std::string pipe = (dir_ / "LEDSTBRD.S19").string();
+    ASSERT_TRUE(MakeNamedPipe(pipe));
+    TPipeRescue rescue(pipe);
+    EXPECT_STREQ(read(pipe), quendal::kFirmwareNotAFile);
+    EXPECT_STREQ(read("/dev/null"), quendal::kFirmwareNotAFile);
 }
 
 TEST_F(FirmwareReader, ReadsWhatObjcopyWrites) {

@@ -189,8 +189,10 @@ SaveFailure TFileSave::Restore(int error) {
     bool restored = ::ftruncate(fd_, oldSize_) == 0;
     restored = restored && (old_ ? PutBack(fd_, *old_) == 0 : !contentWritten_);
     ::futimens(fd_, times_);
-    restored = restored && Sync(fd_) == 0;
-    return {error, target_, restored ? SaveLeft::Unchanged : SaveLeft::Damaged};
+    if (!restored)
+        return {error, target_, SaveLeft::Damaged};
+    // Put back, but only a flush tells that it is on the disk.
+    return {error, target_, Sync(fd_) == 0 ? SaveLeft::Unchanged : SaveLeft::Unconfirmed};
 }
 
 SaveFailure TFileSave::Commit() {

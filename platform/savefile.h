@@ -16,6 +16,8 @@ enum class SaveLeft {
     Untouched, // refused before anything was written (or there was no file)
     Unchanged, // a step failed; the file holds its old content
     Damaged,   // a save in place failed and the old content could not be put back
+    // a save in place failed; the old content was put back, but the disk did not confirm it
+    Unconfirmed,
 };
 
 // A step of a save that failed: the system error number, what refused it (the file, its

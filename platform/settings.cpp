@@ -555,23 +555,25 @@ struct Settings::Impl {
     }
 
     void store() {
+        // Told by the settings file's name: the temporary file is no name the user knows.
+        auto failed = [this](int error) {
+            return SettingsError(path +
+                                 " kann nicht geschrieben werden: " + SystemErrorText(error));
+        };
         std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" +
                            std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
                            std::to_string(++tempCounter);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
-            throw SettingsError(temp + " kann nicht angelegt werden: " + SystemErrorText(errno));
+            throw failed(errno);
         try {
             if (const int error = WriteAll(fd, serialize(*root)))
-                throw SettingsError(temp +
-                                    " kann nicht geschrieben werden: " + SystemErrorText(error));
+                throw failed(error);
             if (::fsync(fd) != 0)
-                throw SettingsError(temp +
-                                    " kann nicht geschrieben werden: " + SystemErrorText(errno));
+                throw failed(errno);
             if (::close(fd) != 0) {
                 fd = -1;
-                throw SettingsError(temp +
-                                    " kann nicht geschrieben werden: " + SystemErrorText(errno));
+                throw failed(errno);
             }
             fd = -1;
             if (::rename(temp.c_str(), path.c_str()) != 0)

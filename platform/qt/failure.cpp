@@ -78,6 +78,13 @@ QString SaveFailureText(const platform::SaveFailure& failure, const QString& kep
         return QStringLiteral("Fehler beim Schreiben der Datei %1:\r%2\rDie Datei auf dem "
                               "Datentr\u00E4ger ist unver\u00E4ndert.")
             .arg(name, SystemErrorReason(failure.error));
+    case platform::SaveLeft::Unconfirmed:
+        return QStringLiteral("Fehler beim Schreiben der Datei %1:\r%2\rDie Datei auf dem "
+                              "Datentr\u00E4ger ist m\u00F6glicherweise besch\u00E4digt: Ihr "
+                              "alter Inhalt wurde zur\u00FCckgeschrieben, doch der "
+                              "Datentr\u00E4ger hat das nicht best\u00E4tigt.")
+                   .arg(name, SystemErrorReason(failure.error)) +
+               (kept.isEmpty() ? QString() : QStringLiteral("\r") + kept);
     case platform::SaveLeft::Damaged:
         return QStringLiteral("Fehler beim Schreiben der Datei %1:\r%2\rDie Datei auf dem "
                               "Datentr\u00E4ger ist besch\u00E4digt!")

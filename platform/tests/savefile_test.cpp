@@ -1,6 +1,7 @@
 // Saving a whole file where the folder takes no new files, the backup cannot be made, the
 // disk fills up or fails at the flush: what is saved, what is blamed, and what the file on the
 // disk holds after.
+#include "platform/qt/failure.h"
 #include "platform/savefile.h"
 #include "platform/system.h"
 #include "platform/tests/fileseam.h"
@@ -166,12 +167,20 @@ TEST_F(SaveFile, AFailedFlushInPlacePutsAllOfTheOldContentBackWithItsTime) {
         EXPECT_TRUE(Content(path) == old) << text.size();
         EXPECT_TRUE(seam::HasPastTime(path.c_str())) << text.size();
     }
-    // a put-back that cannot reach the disk either leaves the file damaged, and says so
+    // a put-back whose own flush fails as well is not known to be on the disk: the file may be
+    // damaged, and the box says just that
+    platform::SaveFailure failure;
     {
         TClosedFolder closed(path);
         seam::TFailingSync failing(2);
-        EXPECT_EQ(platform::SaveWholeFile(path, "neu").left, platform::SaveLeft::Damaged);
+        failure = platform::SaveWholeFile(path, "neu");
     }
+    EXPECT_EQ(failure.left, platform::SaveLeft::Unconfirmed);
+    EXPECT_TRUE(Content(path) == old);
+    const QString text = SaveFailureText(failure);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("ist möglicherweise beschädigt")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("ist beschädigt"))) << text.toStdString();
     EXPECT_EQ(Entries(), 1u);
 }
 

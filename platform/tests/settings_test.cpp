@@ -1,4 +1,5 @@
 #include "platform/settings.h"
+#include "platform/tests/sizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -383,6 +384,21 @@ TEST_F(SettingsTest, UnwritableStoreThrows) {
     Settings store((dir_ / "blocker" / "file" / "registry.txt").string());
     EXPECT_THROW(store.writeInteger("A", "V", 1), SettingsError);
     EXPECT_FALSE(store.keyExists("A"));
+}
+
+TEST_F(SettingsTest, AFailedWriteNamesTheSettingsFile) {
+    Settings store(file_);
+    store.writeInteger("A", "V", 1);
+    // a disk that fills up while the new content is written
+    TSizeLimit limit(10);
+    try {
+        store.writeInteger("A", "W", 2);
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const SettingsError& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind(file_ + " kann nicht geschrieben werden: ", 0), 0u) << text;
+        EXPECT_EQ(text.find(".tmp"), std::string::npos) << text;
+    }
 }
 
 TEST(SettingsUserStore, LivesInTheConfigurationDirectory) {

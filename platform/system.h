@@ -1,5 +1,5 @@
-// Small system services: program directory, clocks, sleep, system error texts and the
-// write-access test.
+// Small system services: program directory, clocks, sleep, system error texts, the write-access
+// test, and whole-file reading and writing (only regular files are read, and no open waits).
 #pragma once
 
 #include <cstddef>

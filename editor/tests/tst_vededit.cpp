@@ -289,7 +289,7 @@ private slots:
         }
     }
 
-    void charactersWithoutCodeAreRefused() {
+    void typedCharactersWithoutCodeBeepPastedOnesComeAsQuestionMarks() {
         Form f;
         QVERIFY(f.Show());
         platform::DialogRecorder recorder;
@@ -310,11 +310,12 @@ private slots:
         recorder.Clear();
         f.editor->SetCaretPosition(1, 2);
         f.editor->ExecuteCommand(ccDelEol, 0);
-        // a paste with such a character is refused whole
-        QApplication::clipboard()->setText(QStringLiteral("ab\u03A9"));
+        // a paste has each of them as "?", one per character, as the 8-bit clipboard text does
+        QApplication::clipboard()->setText(QStringLiteral("a\u0416b\U0001F600c"));
         QTest::keyClick(f.editor, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f.editor->Text(), std::string("\xFC"));
-        QCOMPARE(recorder.Beeps().size(), size_t(1));
+        QCOMPARE(f.editor->Text(), std::string("\xFC"
+                                               "a?b?c"));
+        QVERIFY(recorder.Beeps().empty());
     }
 
     void selectionAndClipboard() {
@@ -1237,30 +1238,28 @@ private slots:
         QCOMPARE(f.editor->Text(), kept);
     }
 
-    void replaceAllAsksNoRoomTestButFailsOnAFullParagraph() {
+    void replaceAllPassesTheRoomTest() {
         Form f;
         QVERIFY(f.Show());
         f.editor->InsertText("Hund und Hund\nHund");
-        // the limits stop typing, not replacing all
-        f.editor->SetParaLengthLimit(13);
-        f.editor->SetByteLimit(20);
-        QCOMPARE(f.editor->Replace("Hund", "Katzenhund", soReplaceAll | soFromScope), 3);
-        QCOMPARE(f.editor->Text(), std::string("Katzenhund und Katzenhund\nKatzenhund"));
+        f.editor->SetParaLengthLimit(20);
+        platform::DialogRecorder recorder;
+        // backwards the last match of a paragraph goes first; the one before it has no room
+        QCOMPARE(f.editor->Replace("Hund", "Katzenhund", soReplaceAll | soFromScope | soBackwards),
+                 2);
+        QCOMPARE(f.editor->Text(), std::string("Hund und Katzenhund\nKatzenhund"));
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QVERIFY(recorder.Boxes()[0].text.startsWith(QStringLiteral("1 Ersetzung wurde nicht")));
         QVERIFY(f.errors.isEmpty());
-        // a paragraph past what it can store ends the run with 263; earlier replacements stay
+        // the text's byte limit ends the run with its error; what was replaced stays
+        recorder.Clear();
         f.editor->SetParaLengthLimit(32767);
-        f.editor->SetByteLimit(INT32_MAX);
-        std::string pairs;
-        for (int i = 0; i < 300; ++i)
-            pairs += "ab";
-        f.editor->SetCaretPosition(2, 11);
-        f.editor->InsertText("\n" + pairs);
-        const std::string wide(255, 'w');
-        QCOMPARE(f.editor->Replace("ab", wide, soReplaceAll | soFromScope), int(VedErrMemory));
-        QCOMPARE(f.errors, QList<uint16_t>{VedErrMemory});
-        const std::string last = f.editor->GetPara(3);
-        QVERIFY(last.size() <= 0xFFFF && last.size() + 253 > 0xFFFF);
-        QCOMPARE(last.substr(0, 255), wide);
+        f.editor->SetByteLimit(f.editor->GetByteCount() + 2);
+        QCOMPARE(f.editor->Replace("und", "unde", soReplaceAll | soFromScope),
+                 int(VedErrByteLimit));
+        QCOMPARE(f.errors, QList<uint16_t>{VedErrByteLimit});
+        QCOMPARE(f.editor->GetPara(1), std::string("Hunde unde Katzenhund"));
+        QVERIFY(recorder.Boxes().empty());
     }
 };
 

@@ -132,6 +132,30 @@ private slots:
         }
     }
 
+    void replaceAllKeepsTheLineLimit() {
+        TVedEditor editor;
+        editor.SetParaLengthLimit(12);
+        const std::string text = "x x x\nx\nx x x x x x";
+        editor.InsertText(text);
+        // a selected match without room is left like the others, and counted once
+        editor.SetSelection(3, 1, true, 2, 3);
+        TVedFindDialog dialog(&editor, true);
+        dialog.FindEdit()->setText(QStringLiteral("x"));
+        dialog.ReplaceEdit()->setText(QStringLiteral("abcd"));
+        dialog.FromStartBox()->setChecked(true);
+        platform::DialogRecorder recorder;
+        QTest::mouseClick(dialog.ReplaceAllButton(), Qt::LeftButton);
+        QCOMPARE(dialog.LastResult(), 3);
+        QCOMPARE(editor.Text(), std::string("abcd abcd x\nabcd\nx x x x x x"));
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QCOMPARE(recorder.Boxes()[0].text,
+                 QStringLiteral("7 Ersetzungen wurden nicht ausgef\u00FChrt, da die Zeile sonst "
+                                "l\u00E4nger als 12 Zeichen w\u00FCrde."));
+        // one undo takes the replacements back
+        editor.Undo();
+        QCOMPARE(editor.Text(), text);
+    }
+
     void editErrorsReachTheUser() {
         TVedEditor editor;
         editor.SetParaLengthLimit(7);
@@ -145,7 +169,7 @@ private slots:
         QTest::mouseClick(dialog.ReplaceButton(), Qt::LeftButton);
         QCOMPARE(dialog.LastResult(), int(VedErrParaLength));
         QCOMPARE(recorder.Boxes().size(), size_t(1));
-        QVERIFY(editor.Text().find("abcdef") == std::string::npos);
+        QCOMPARE(editor.Text(), std::string("ab ab")); // the match stays
     }
 };
 

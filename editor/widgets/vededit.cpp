@@ -957,11 +957,7 @@ void TVedCustomEditor::PasteFromClipboard() {
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
-    for (QChar c : text)
-        if (!platform::IsAnsiCharacter(c)) { // never store a stand-in for it
-            platform::MessageBeep(platform::BeepKind::Default);
-            return;
-        }
+    // as the 8-bit clipboard text has it: a character without a code comes as "?"
     DoOnError(InsertText(platform::QStringToAnsi(text)));
     UpdateScrollBars();
 }

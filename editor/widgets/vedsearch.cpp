@@ -42,13 +42,33 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
                 return false;
         return true;
     };
-    int count = 0;
-    if (replacing && HasSelection() && selStartPara_ == selEndPara_ && sameText(SelectedText())) {
-        if (const uint16_t code = InsertText(with)) {
-            DoOnError(code);
-            return code;
+    // all replacements are one undo step
+    struct UndoGroup {
+        TParaList* list;
+        bool previous;
+        void End() {
+            if (list)
+                list->EndGroup(previous);
+            list = nullptr;
         }
-        count = 1;
+        ~UndoGroup() { End(); }
+    } group{all ? &List() : nullptr, all ? List().BeginGroup() : false};
+    int count = 0;
+    // a selected match that has no room stays; replacing all comes to it and counts it
+    bool keptSelectedMatch = false;
+    if (replacing && HasSelection() && selStartPara_ == selEndPara_ && sameText(SelectedText())) {
+        uint16_t code = rn > n ? List().CheckRoom(selStartPara_, 0, rn - n) : uint16_t(VedOk);
+        if (code == VedErrParaLength && all) {
+            keptSelectedMatch = true;
+        } else {
+            if (code == VedOk)
+                code = InsertText(with);
+            if (code != VedOk) {
+                DoOnError(code);
+                return code;
+            }
+            count = 1;
+        }
     }
 
     // scope and start point
@@ -63,6 +83,9 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
     if (inSelection || (options & soFromScope)) {
         startPara = backwards ? scopeEndPara : scopeStartPara;
         startPos = backwards ? scopeEndPos : scopeStartPos;
+    } else if (keptSelectedMatch) {
+        startPara = selStartPara_;
+        startPos = backwards ? selEndPos_ : selStartPos_;
     } else {
         startPara = caretPara_;
         startPos = caretPos_;
@@ -110,7 +133,10 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
     };
 
     bool found = false;
-    // Replacing all asks no room test: only a paragraph its storage cannot hold fails (263).
+    // Replacing all leaves a match whose replacement would make its line longer than the limit.
+    // Nothing in the paragraph changes after that, and each later match there would grow it as
+    // much, so they all stay.
+    int undone = 0;
     uint16_t error = VedOk;
     if (!backwards) {
         for (int32_t p = startPara; p <= scopeEndPara && !found && error == VedOk; ++p) {
@@ -132,7 +158,12 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
                 if (list.empty())
                     break;
                 const int m = list.front();
-                error = List().ReplaceChars(this, p, m + 1, n, with.data(), rn, false);
+                error = List().ReplaceChars(this, p, m + 1, n, with.data(), rn);
+                if (error == VedErrParaLength) {
+                    undone += static_cast<int>(list.size());
+                    error = VedOk;
+                    break;
+                }
                 if (error != VedOk)
                     break;
                 ++count;
@@ -156,7 +187,12 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
                 break;
             }
             for (auto it = list.rbegin(); it != list.rend() && error == VedOk; ++it) {
-                error = List().ReplaceChars(this, p, *it + 1, n, with.data(), rn, false);
+                error = List().ReplaceChars(this, p, *it + 1, n, with.data(), rn);
+                if (error == VedErrParaLength) {
+                    undone += static_cast<int>(list.rend() - it);
+                    error = VedOk;
+                    break;
+                }
                 if (error == VedOk) {
                     ++count;
                     if (p == scopeEndPara)
@@ -166,6 +202,7 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
         }
     }
 
+    group.End();
     if (all && count > 0) {
         if (inSelection) {
             if (anchorFirst) {
@@ -184,9 +221,21 @@ int TVedCustomEditor::Replace(const std::string& findText, const std::string& re
         DoOnError(error);
         return error;
     }
+    if (undone > 0) {
+        const int limit = std::min<int>(ParaLengthLimit(), TParaList::MaxParaBytes);
+        platform::MessageBox(
+            platform::BoxKind::Warning,
+            (undone == 1 ? QStringLiteral("%1 Ersetzung wurde nicht ausgef\u00FChrt, da die "
+                                          "Zeile sonst l\u00E4nger als %2 Zeichen w\u00FCrde.")
+                         : QStringLiteral("%1 Ersetzungen wurden nicht ausgef\u00FChrt, da die "
+                                          "Zeile sonst l\u00E4nger als %2 Zeichen w\u00FCrde."))
+                .arg(undone)
+                .arg(limit),
+            static_cast<platform::Buttons>(platform::Button::Ok));
+    }
     if (count != 0)
         return count;
-    return found ? 0 : -1;
+    return found || undone > 0 ? 0 : -1;
 }
 
 } // namespace ved

@@ -393,6 +393,16 @@ private slots:
         QCOMPARE(back->windowTitle(), QStringLiteral("Unbenannt1 - Editor"));
         delete restored;
         delete back;
+
+        // A file shortened since: the caret comes back at its end.
+        File("desk.bas", "a\r\n");
+        TDesktopReader shortened(writer.Data());
+        std::unique_ptr<TEditorForm> cut(qobject_cast<TEditorForm*>(
+            TMDIChildForm::LoadDesktopRecord(shortened, &area, nullptr)));
+        QVERIFY(cut);
+        QCOMPARE(cut->TextEditor()->GetCaretPosition(column), 2);
+        QCOMPARE(column, 1);
+        QCOMPARE(Lines(*cut), (std::vector<int32_t>{2}));
     }
 };
 

@@ -403,6 +403,20 @@ private slots:
         QCOMPARE(cut->TextEditor()->GetCaretPosition(column), 2);
         QCOMPARE(column, 1);
         QCOMPARE(Lines(*cut), (std::vector<int32_t>{2}));
+        cut.reset();
+
+        // One grown beyond what the editor holds is skipped, told in German.
+        std::string grown;
+        for (int i = 0; i < 10001; ++i)
+            grown += "PRINT 1\r\n";
+        File("desk.bas", grown);
+        platform::DialogRecorder recorder;
+        TDesktopReader tooLong(writer.Data());
+        QVERIFY(!TMDIChildForm::LoadDesktopRecord(tooLong, &area, nullptr));
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QCOMPARE(recorder.Boxes()[0].text,
+                 QString::fromUtf8("Ein Fenster der Desktop-Datei wird übersprungen:\r\nDer Text "
+                                   "hat mehr Zeilen, als der Editor aufnehmen kann."));
     }
 };
 

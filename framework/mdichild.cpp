@@ -1,5 +1,6 @@
 #include "framework/mdichild.h"
 
+#include "editor/vedexcept.h"
 #include "framework/utils.h"
 #include "platform/qt/failure.h"
 
@@ -22,6 +23,22 @@ struct Placement {
 Placement& NextPlacement() {
     static Placement placement;
     return placement;
+}
+
+// The editor component's own messages are English: a window's text that does not fit is told
+// in German.
+QString DesktopErrorText(const std::exception& error) {
+    const auto* edit = dynamic_cast<const ved::EEditorError*>(&error);
+    if (edit && edit->ErrorCode() == ved::VedErrParaLimit)
+        return QStringLiteral("Der Text hat mehr Zeilen, als der Editor aufnehmen kann.");
+    if (edit && edit->ErrorCode() == ved::VedErrByteLimit)
+        return QStringLiteral("Der Text ist größer, als der Editor aufnehmen kann.");
+    if ((edit && edit->ErrorCode() == ved::VedErrMemory) ||
+        dynamic_cast<const ved::EOutOfMemory*>(&error))
+        return QStringLiteral("Nicht genügend Speicher für den Text.");
+    if (dynamic_cast<const ved::EVedException*>(&error))
+        return QStringLiteral("Der Text kann im Editor nicht angezeigt werden.");
+    return ErrorText(error);
 }
 
 QHash<QString, TMDIChildFactory>& WindowClasses() {
@@ -139,7 +156,7 @@ TMDIChildForm* TMDIChildForm::LoadDesktopRecord(TDesktopReader& reader, QMdiArea
         delete form;
         reader.LeaveRecordsTo(depth);
         ShowError(QStringLiteral("Ein Fenster der Desktop-Datei wird übersprungen:\r\n%1")
-                      .arg(ErrorText(error)));
+                      .arg(DesktopErrorText(error)));
         return nullptr;
     }
     form->show();

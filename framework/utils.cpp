@@ -1,5 +1,6 @@
 #include "framework/utils.h"
 
+#include "platform/qt/ansi.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/help.h"
 #include "platform/system.h"
@@ -119,10 +120,18 @@ bool HoldsControlCode(const QString& text) {
 }
 
 bool CheckFileNameOnLine(const QString& name) {
-    if (!HoldsControlCode(name))
-        return true;
-    ShowError(QStringLiteral("Der Dateiname %1 enth\xE4lt einen Zeilenumbruch oder ein anderes "
-                             "Steuerzeichen!")
-                  .arg(name));
-    return false;
+    if (HoldsControlCode(name)) {
+        ShowError(QStringLiteral("Der Dateiname %1 enth\xE4lt einen Zeilenumbruch oder ein "
+                                 "anderes Steuerzeichen!")
+                      .arg(name));
+        return false;
+    }
+    // The project file is Windows-1252 text: any other character would come back as "?".
+    if (!platform::IsAnsiText(name)) {
+        ShowError(QStringLiteral("Der Dateiname %1 enth\xE4lt Zeichen, die in der Projektdatei "
+                                 "nicht gespeichert werden k\xF6nnen!")
+                      .arg(name));
+        return false;
+    }
+    return true;
 }

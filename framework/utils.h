@@ -41,5 +41,6 @@ QString MakeTablePathRelative(const QString& name);
 
 // Whether the text holds a line break or another character below 32: no line of a file holds it.
 bool HoldsControlCode(const QString& text);
-// A file name a line of the project file can hold; for another the user is told: false.
+// A file name a line of the project file can hold: no control character, and only characters
+// of its Windows-1252 text. For another the user is told: false.
 bool CheckFileNameOnLine(const QString& name);

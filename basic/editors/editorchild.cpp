@@ -731,12 +731,8 @@ void TEditorForm::LoadDesktop(TDesktopReader& reader) {
         const int32_t top = reader.ReadInteger();
         const int32_t line = reader.ReadInteger();
         const int32_t column = reader.ReadInteger();
-        try {
-            editor_->SetTopLine(top);
-            editor_->SetCaretPosition(line, column);
-        } catch (const std::exception&) {
-            // a file changed since: the old place may be gone
-        }
+        // the file may have been shortened since
+        editor_->RestoreView(top, line, column);
         // Only lines of the text, each once; a damaged list costs the breakpoints alone.
         try {
             const int32_t count = reader.ReadInteger();

@@ -372,6 +372,16 @@ void TVedCustomEditor::SetTopLine(int32_t line) {
     }
 }
 
+void TVedCustomEditor::RestoreView(int32_t topLine, int32_t caretLine, int caretColumn) {
+    const int32_t lines = GetLineCount();
+    if (caretLine > lines) {
+        caretLine = lines;
+        caretColumn = GetLineLength(lines) + 1;
+    }
+    SetTopLine(std::clamp<int32_t>(topLine, 1, lines));
+    SetCaretPosition(std::max<int32_t>(caretLine, 1), std::max(caretColumn, 1));
+}
+
 void TVedCustomEditor::ParaToLine(int32_t& paraLine, int32_t& posColumn) const {
     int32_t line;
     int column;

@@ -167,6 +167,9 @@ public:
     void SetModified(bool modified);
     int32_t GetTopLine() const { return topLine_; }
     void SetTopLine(int32_t line);
+    // Puts back a stored view of a text that may have changed since: a top line or caret
+    // beyond the text goes to its end, a place before its start to line 1.
+    void RestoreView(int32_t topLine, int32_t caretLine, int caretColumn);
     int LeftColumn() const { return leftColumn_; }
     int VisibleRows() const { return visibleRows_; }
     int VisibleColumns() const { return visibleColumns_; }

@@ -240,6 +240,6 @@ void TTextEditForm::LoadDesktop(TDesktopReader& reader) {
     const int32_t top = reader.ReadInteger();
     const int32_t line = reader.ReadInteger();
     const int32_t column = reader.ReadInteger();
-    editor_->SetTopLine(top);
-    editor_->SetCaretPosition(line, column);
+    // The text may have lost lines since: an unsaved edit, a changed project.
+    editor_->RestoreView(top, line, column);
 }

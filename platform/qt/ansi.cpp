@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -51,6 +53,11 @@ QByteArray QStringToAnsiBytes(const QString& text) {
 
 bool IsAnsiCharacter(QChar character) {
     return HasWindows1252Code(character.unicode());
+}
+
+bool IsAnsiText(const QString& text) {
+    // a character outside the basic plane is two surrogates, neither of which has a code
+    return std::all_of(text.begin(), text.end(), IsAnsiCharacter);
 }
 
 } // namespace platform

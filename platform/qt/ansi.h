@@ -18,5 +18,7 @@ std::string QStringToAnsi(const QString& text);
 QByteArray QStringToAnsiBytes(const QString& text);
 // Whether the character can be kept in a Windows-1252 text (the editor refuses the others).
 bool IsAnsiCharacter(QChar character);
+// Whether a Windows-1252 text can hold the whole text, so that it reads back as it was.
+bool IsAnsiText(const QString& text);
 
 } // namespace platform

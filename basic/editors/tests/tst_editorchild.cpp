@@ -393,6 +393,30 @@ private slots:
         QCOMPARE(back->windowTitle(), QStringLiteral("Unbenannt1 - Editor"));
         delete restored;
         delete back;
+
+        // A file shortened since: the caret comes back at its end.
+        File("desk.bas", "a\r\n");
+        TDesktopReader shortened(writer.Data());
+        std::unique_ptr<TEditorForm> cut(qobject_cast<TEditorForm*>(
+            TMDIChildForm::LoadDesktopRecord(shortened, &area, nullptr)));
+        QVERIFY(cut);
+        QCOMPARE(cut->TextEditor()->GetCaretPosition(column), 2);
+        QCOMPARE(column, 1);
+        QCOMPARE(Lines(*cut), (std::vector<int32_t>{2}));
+        cut.reset();
+
+        // One grown beyond what the editor holds is skipped, told in German.
+        std::string grown;
+        for (int i = 0; i < 10001; ++i)
+            grown += "PRINT 1\r\n";
+        File("desk.bas", grown);
+        platform::DialogRecorder recorder;
+        TDesktopReader tooLong(writer.Data());
+        QVERIFY(!TMDIChildForm::LoadDesktopRecord(tooLong, &area, nullptr));
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QCOMPARE(recorder.Boxes()[0].text,
+                 QString::fromUtf8("Ein Fenster der Desktop-Datei wird übersprungen:\r\nDer Text "
+                                   "hat mehr Zeilen, als der Editor aufnehmen kann."));
     }
 };
 

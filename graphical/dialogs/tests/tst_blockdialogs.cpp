@@ -232,6 +232,22 @@ private slots:
                  QString::fromUtf8("Der Dateiname %1 enthält einen Zeilenumbruch oder ein "
                                    "anderes Steuerzeichen!")
                      .arg(broken));
+        recorder.Clear();
+
+        // So is one the project's Windows-1252 text would store with "?".
+        const QString cyrillic = QString::fromUtf8("Жук.bmp");
+        SaveBitmap(bitmaps_.filePath(cyrillic), 30, 20);
+        QApplication::clipboard()->setText(cyrillic);
+        dialog.eFileName->selectAll();
+        QTest::keyClick(dialog.eFileName, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!dialog.PreviewImage->pixmap().isNull());
+        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(recorder.Boxes().size(), size_t(1));
+        QCOMPARE(recorder.Boxes()[0].text,
+                 QString::fromUtf8("Der Dateiname %1 enthält Zeichen, die in der Projektdatei "
+                                   "nicht gespeichert werden können!")
+                     .arg(cyrillic));
 
         // An empty name means no own bitmap.
         dialog.eFileName->clear();

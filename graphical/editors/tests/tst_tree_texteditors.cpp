@@ -368,6 +368,33 @@ private slots:
                 "Ein Fenster der Desktop-Datei wird übersprungen:\r\nTabelle 2 nicht gefunden"));
         boxes_->Clear();
     }
+
+    void desktopPlaceBeyondTheTextComesBackAtItsEnd() {
+        // Lines typed, the desktop saved, the project then reopened without them.
+        TTableEditorForm* form = OpenTable(1);
+        form->Editor()->SetCaretPosition(3, 2);
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(form->Editor(), Qt::Key_Return);
+            QTest::keyClicks(form->Editor(), QStringLiteral("100"));
+        }
+        int column = 0;
+        QCOMPARE(form->Editor()->GetCaretPosition(column), 63);
+        QVERIFY(form->Editor()->GetTopLine() > 3);
+        TDesktopWriter writer;
+        form->SaveDesktopRecord(writer);
+        form->close();
+        model_->SetTableData(model_->FindTable(1), {"1", "4", "9"});
+
+        TDesktopReader reader(writer.Data());
+        auto* table = qobject_cast<TTableEditorForm*>(
+            TMDIChildForm::LoadDesktopRecord(reader, area_.get(), model_.get()));
+        QVERIFY(table);
+        QVERIFY(boxes_->Boxes().empty());
+        QCOMPARE(Paras(table->Editor()), QStringList({"1", "4", "9"}));
+        QCOMPARE(table->Editor()->GetCaretPosition(column), 3);
+        QCOMPARE(column, 2);
+        QVERIFY(table->Editor()->GetTopLine() >= 1 && table->Editor()->GetTopLine() <= 3);
+    }
 };
 
 QTEST_MAIN(TestTextEditors)

@@ -207,6 +207,39 @@ private slots:
                                  .arg(broken)});
     }
 
+    void namesTheProjectTextCannotHoldAreRefused() {
+        QTemporaryDir tables;
+        TableDir = tables.path();
+        platform::DialogRecorder recorder;
+        auto table = TConversionTable::CreateExternal("K");
+        QString chosen;
+        TConversionTable::dlgOpenTable = [&](const QString&, const QString&) {
+            return std::optional<QString>(tables.filePath(chosen));
+        };
+
+        // Windows-1252 holds an umlaut: the name reads back and finds the file.
+        chosen = QString::fromUtf8("Käfer.tab");
+        WriteFile(tables.filePath(chosen), "7\n");
+        QVERIFY(table->SelectExternalFile());
+        auto again = Reloaded(*table);
+        QVERIFY(again->LoadExternal());
+        QCOMPARE(*again->Lines, TLines{"7"});
+
+        // It holds no Cyrillic letter and nothing beyond the basic plane.
+        const std::string before = table->ExternFile;
+        for (const char* name : {"Жук.tab", "Noten\U0001F3B5.tab"}) {
+            chosen = QString::fromUtf8(name);
+            WriteFile(tables.filePath(chosen), "8\n");
+            QVERIFY(!table->SelectExternalFile());
+            QCOMPARE(table->ExternFile, before);
+            QCOMPARE(BoxTexts(recorder),
+                     QStringList{QString::fromUtf8("Der Dateiname %1 enthält Zeichen, die in der "
+                                                   "Projektdatei nicht gespeichert werden können!")
+                                     .arg(chosen)});
+            recorder.Clear();
+        }
+    }
+
     void missingTableFilesAreReported() {
         QTemporaryDir tables;
         TableDir = tables.path();

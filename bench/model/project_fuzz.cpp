@@ -32,6 +32,7 @@
 #include <set>
 
 #include "bench/model/project_sections.h"
+#include "graphical/model/projecttext.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/conversiontable.h"
 #include "graphical/model/graphblock.h"

@@ -1,5 +1,6 @@
 #include "bench/model/project_sections.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -454,15 +455,18 @@ Damage Damaged(const TLines& text, const Layout& layout, std::mt19937& random) {
 }
 
 Refusal RefusalOf(const QString& message, const QString& file) {
-    if (message == file + QString::fromUtf8(" ist keine g\xC3\xBCltige Projektdatei!"))
-        return Refusal::NoProject;
-    if (message == file + QStringLiteral(" hat eine falsche Versionsnummer!"))
-        return Refusal::Version;
-    if (message.startsWith(QStringLiteral("Falscher Zellenbeginn in ") + file +
-                           QStringLiteral(":\r")))
-        return Refusal::CellStart;
-    if (message == QStringLiteral("Falsche Zellen-ID in ") + file + QLatin1Char('!'))
-        return Refusal::CellId;
+    // The file by its path or by its name alone.
+    for (const QString& name : {file, QFileInfo(file).fileName()}) {
+        if (message == name + QString::fromUtf8(" ist keine g\xC3\xBCltige Projektdatei!"))
+            return Refusal::NoProject;
+        if (message == name + QStringLiteral(" hat eine falsche Versionsnummer!"))
+            return Refusal::Version;
+        if (message.startsWith(QStringLiteral("Falscher Zellenbeginn in ") + name +
+                               QStringLiteral(":\r")))
+            return Refusal::CellStart;
+        if (message == QStringLiteral("Falsche Zellen-ID in ") + name + QLatin1Char('!'))
+            return Refusal::CellId;
+    }
     return Refusal::None;
 }
 

@@ -368,6 +368,7 @@ int main(int argc, char** argv) {
             ++refusals[outcome.refusal];
         for (const std::string& silent : outcome.losses.silent)
             outcome.faults.insert("silent: " + silent);
+        outcome.faults.insert(outcome.losses.faults.begin(), outcome.losses.faults.end());
         const fuzz::Losses& lost = outcome.losses;
         if (verbose && (!outcome.faults.empty() || lost.lostBlocks || lost.lostTables)) {
             std::printf("project %d: %s\n  lost %d blocks (%d silent), %d tables (%d silent)\n", i,

@@ -698,6 +698,13 @@ Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, c
                          [&](const CellSection& c) { return told.Cell(cell.number, c.number); }));
         if (renamed || renumbered)
             change(tellsIt, renamed ? "cell renamed" : "cell renumbered");
+        const QString name = platform::AnsiToQString(cell.name);
+        if (cellSource[s] >= 0 && renumbered &&
+            std::any_of(now.cells.begin(), now.cells.end(), [&](const CellSection& other) {
+                return &other != &cell &&
+                       name.compare(platform::AnsiToQString(other.name), Qt::CaseInsensitive) == 0;
+            }))
+            losses.faults.insert("renumbered cell keeps a taken name");
     }
     const std::vector<int> tablePartner =
         refused ? std::vector<int>(was.tables.size(), -1)

@@ -130,6 +130,8 @@ struct Losses {
     int renamed = 0, silentRenamed = 0;
     // The kinds of loss or change no message told, by a short key.
     std::set<std::string> silent;
+    // Other faults of the open: a renumbered cell that keeps a name another cell has.
+    std::set<std::string> faults;
 
     // Adds the counts.
     Losses& operator+=(const Losses& other);
@@ -140,7 +142,8 @@ struct Losses {
 // table is kept when the save holds its lines as the text or the damaged copy has them, a block
 // when the save's cell made of the block's cell holds it so. A loss or change is told when a
 // message names the block's cell or the table. A saved cell or table must keep the name and
-// number the damaged copy gives it, or a message must name it.
+// number the damaged copy gives it, or a message must name it; a cell renumbered because its
+// number was taken must not keep a name another cell has (letter case aside).
 Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, const TLines& saved,
                const QStringList& messages);
 

@@ -20,7 +20,7 @@
 // damaged text holds it (a block in the saved cell made of its cell, by its number there). A loss
 // or change counts as told only when a message names the block's cell ("Zelle N") or the table;
 // a loss no message told is a fault, and so is a cell or table whose name or number the open
-// changed with no message naming it.
+// changed with no message naming it, and a renumbered cell that keeps a name another cell has.
 //
 // The second save must equal the first, the second open must tell nothing but the faults that are
 // told at every open, every cell must hold unique block numbers of its own and have its engine

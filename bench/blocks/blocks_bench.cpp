@@ -5,6 +5,7 @@
 
 #include "bench/common/cellbench.h"
 #include "engine/include/quendal32.h"
+#include "graphical/model/projecttext.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/blocklist.h"
 #include "graphical/model/graphblock.h"

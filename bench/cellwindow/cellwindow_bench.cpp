@@ -13,6 +13,7 @@
 #include "framework/paintbox.h"
 #include "graphical/editors/cellform.h"
 #include "graphical/editors/mousetool.h"
+#include "graphical/model/projecttext.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/quendalmodel.h"
 

@@ -1,28 +1,39 @@
 // Damages project files at random and checks how the program takes them.
 //
-//   project_fuzz [seed] [count]
+//   project_fuzz [seed] [count] [-v]
 //
 // Each run takes one of the example projects, a project of one block of every kind or a small
-// project of three tables and two cells, as the program saves them, damages one to three of its
-// lines (deleted, doubled, swapped with the next, the file cut there, a number replaced, a marker
-// line inserted), opens it, saves it, opens the save and saves again.
+// project of three tables and two cells, as the program saves them, and damages it one to three
+// times, each kind as likely: a line deleted, doubled, swapped with the next, the file cut there,
+// a number replaced, a marker line inserted, a CR LF that lost its LF, a whole table or cell
+// copied into a cell, a table or between the sections, an empty line inserted, a "#TABLE_START"
+// inserted into a cell. It opens the damaged file, saves it, opens the save and saves again.
 //
-// A section is intact when no damage deleted, swapped, cut off or changed one of its lines nor
-// inserted a line between them; a doubled line takes nothing away. Every intact table, and every
-// intact block of a cell whose header is intact and whose wires come from intact blocks, must be
-// in the first save as it was or as the damaged text holds it (a block by its cell's name and its
-// number there). A loss or change counts as told when a message of the open names the block with
-// its cell, or the file; a loss no message told is a fault.
+// A file the open refuses must show one of the refusals (no project file, wrong version, wrong
+// cell start, wrong cell ID) and stay on disk as it was; nothing of it is lost. A file whose only
+// damage is lost LFs must open.
+//
+// In a file that opens, a section is intact when no damage deleted, swapped, cut off or changed
+// one of its lines nor inserted a line between them; a doubled line or a lost LF takes nothing
+// away. Every intact table, and every intact block of a cell whose start and number lines are
+// intact and whose wires come from intact blocks, must be in the first save as it was or as the
+// damaged text holds it (a block in the saved cell made of its cell, by its number there). A loss
+// or change counts as told only when a message names the block's cell ("Zelle N") or the table;
+// a loss no message told is a fault, and so is a cell or table whose name or number the open
+// changed with no message naming it, and a renumbered cell that keeps a name another cell has.
 //
 // The second save must equal the first, the second open must tell nothing but the faults that are
 // told at every open, every cell must hold unique block numbers of its own and have its engine
 // page. The tables and cells of the damaged text are also pasted, the cells as a cell and as
 // blocks, and checked alike; the undo of each paste gives the project before it, the redo the
 // project after it. The counts and the kinds of fault, each with the number of projects that
-// showed it, go to the standard output; the exit status is 2 when a fault was found.
+// showed it, go to the standard output; the exit status is 2 when a fault was found. With -v each
+// project that lost something or showed a fault is listed with its damages and messages.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -32,6 +43,7 @@
 #include <set>
 
 #include "bench/model/project_sections.h"
+#include "graphical/model/projecttext.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/conversiontable.h"
 #include "graphical/model/graphblock.h"
@@ -107,9 +119,18 @@ void WriteNew(const QString& name, const std::string& text) {
     fixture::WriteFile(name, QByteArray::fromStdString(text));
 }
 
+// The text on the clipboard as it is, line ends and all.
+void CopyTextToClipboard(const char* format, const std::string& text) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(format), QByteArray(text.data(), qsizetype(text.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
 struct Outcome {
     std::set<std::string> faults;
     fuzz::Losses losses;
+    fuzz::Refusal refusal = fuzz::Refusal::None;
+    QStringList told;
     int pastes = 0;
 };
 
@@ -121,19 +142,26 @@ public:
     Outcome Check(const TLines& text, const fuzz::Layout& layout, const fuzz::Damage& damage) {
         outcome_ = {};
         const QString first = folder_ + "/eins.mtp", second = folder_ + "/zwei.mtp";
-        WriteNew(first, JoinLines(damage.lines));
+        const std::string written = damage.Text();
+        WriteNew(first, written);
         std::string saved;
         QStringList told;
+        bool opened = false;
         {
             platform::DialogRecorder boxes;
             Project model;
-            if (model.LoadFromFile(first)) {
+            opened = model.LoadFromFile(first);
+            if (opened) {
                 CheckCells(model, "open");
                 saved = model.Text();
             }
             told = fixture::MessageBoxTexts(boxes);
         }
-        outcome_.losses = fuzz::Compare(text, layout, damage, SplitLines(saved), told, first);
+        outcome_.told = told;
+        if (fixture::ReadFile(first) != QByteArray::fromStdString(written))
+            Fault("the open changed the file");
+        CheckRefusal(opened, told, first, damage);
+        outcome_.losses = fuzz::Compare(text, layout, damage, SplitLines(saved), told);
         if (!saved.empty()) {
             WriteNew(second, saved);
             platform::DialogRecorder boxes;
@@ -148,12 +176,34 @@ public:
             if (model.Text() != saved)
                 Fault("second save differs");
         }
-        CheckPastes(damage.lines);
+        CheckPastes(damage);
         return outcome_;
     }
 
 private:
     void Fault(const std::string& key) { outcome_.faults.insert(key); }
+
+    // A failed open shows one of the refusals; an open that goes on shows none.
+    void CheckRefusal(bool opened, const QStringList& told, const QString& file,
+                      const fuzz::Damage& damage) {
+        fuzz::Refusal refusal = fuzz::Refusal::None;
+        for (const QString& message : told) {
+            if (refusal == fuzz::Refusal::None)
+                refusal = fuzz::RefusalOf(message, file);
+        }
+        if (opened) {
+            if (refusal != fuzz::Refusal::None)
+                Fault(std::string("opens after the refusal: ") + fuzz::RefusalName(refusal));
+            return;
+        }
+        outcome_.refusal = refusal;
+        if (told.isEmpty())
+            Fault("fails to open without a message");
+        else if (refusal == fuzz::Refusal::None)
+            Fault("fails to open without a refusal: " + Shape(told.front()));
+        if (damage.OnlyLoneCr())
+            Fault("refused for lost LFs");
+    }
 
     // A message with its numbers and quoted lines taken out, so that alike ones count as one.
     static std::string Shape(const QString& text) {
@@ -188,8 +238,8 @@ private:
     // Pastes the text in the format and checks the paste's undo and redo; a paste that records
     // no undo leaves the project as it was.
     template <class Paste>
-    void PasteAndUndo(Project& model, const char* format, const TLines& text, Paste paste) {
-        CopyLinesToClipboard(format, text);
+    void PasteAndUndo(Project& model, const char* format, const std::string& text, Paste paste) {
+        CopyTextToClipboard(format, text);
         model.ClearUndo();
         const std::string before = model.Text();
         paste();
@@ -208,30 +258,39 @@ private:
             Fault("paste redo differs");
     }
 
-    // Every table of the text pasted, every cell pasted as a cell and its blocks pasted into it.
-    void CheckPastes(const TLines& lines) {
+    // Every table of the text pasted, every cell pasted as a cell and its blocks pasted into it,
+    // each with the line ends the file has.
+    void CheckPastes(const fuzz::Damage& damage) {
+        const TLines& lines = damage.lines;
         platform::DialogRecorder boxes;
         Project model;
         model.InitNew();
+        const auto section = [&](size_t& i, const char* end) {
+            const size_t first = ++i;
+            while (i < lines.size() && lines[i] != end)
+                ++i;
+            return first < i ? damage.Text(first, i - 1) : std::string();
+        };
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i] == "#TABLE_START") {
-                TLines table;
-                for (++i; i < lines.size() && lines[i] != "#TABLE_END"; ++i)
-                    table.push_back(lines[i]);
+                const std::string table = section(i, "#TABLE_END");
                 PasteAndUndo(model, TableClipboardFormat, table, [&] { model.PasteTable(); });
                 continue;
             }
             if (lines[i] != "#CELL_START")
                 continue;
-            TLines cell;
-            for (++i; i < lines.size() && lines[i] != "#CELL_END"; ++i)
-                cell.push_back(lines[i]);
+            const size_t first = i + 1;
+            const std::string cell = section(i, "#CELL_END");
             PasteAndUndo(model, CellClipboardFormat, cell,
                          [&] { model.PasteCell(model.CellCount()); });
             if (model.CellCount() == 0)
                 continue;
-            const auto header = std::find(cell.begin(), cell.end(), "#BLOCK_START");
-            PasteAndUndo(model, BlocksClipboardFormat, TLines(header, cell.end()), [&] {
+            const auto header = std::find(lines.begin() + std::ptrdiff_t(first),
+                                          lines.begin() + std::ptrdiff_t(i), "#BLOCK_START");
+            const std::string blocks = header < lines.begin() + std::ptrdiff_t(i)
+                                           ? damage.Text(size_t(header - lines.begin()), i - 1)
+                                           : std::string();
+            PasteAndUndo(model, BlocksClipboardFormat, blocks, [&] {
                 std::vector<TBlock*> selection;
                 QPoint where;
                 model.PasteBlocks(model.GetCell(model.CellCount() - 1), selection, where);
@@ -268,6 +327,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const unsigned seed = argc > 1 ? unsigned(std::stoul(argv[1])) : 1;
     const int count = argc > 2 ? std::stoi(argv[2]) : 200;
+    const bool verbose = argc > 3 && std::string(argv[3]) == "-v";
     if (!LoadBlockCatalogue())
         return 1;
     QTemporaryDir folder;
@@ -295,14 +355,31 @@ int main(int argc, char** argv) {
     std::mt19937 random(seed);
     std::map<std::string, int> faults;
     std::map<std::string, fuzz::Damage> examples_of;
+    std::map<fuzz::Kind, int> kinds;
+    std::map<fuzz::Refusal, int> refusals;
     fuzz::Losses losses;
     int pastes = 0;
     for (int i = 0; i < count; ++i) {
         const size_t base = random() % texts.size();
-        const fuzz::Damage damage = fuzz::Damaged(texts[base], random);
+        const fuzz::Damage damage = fuzz::Damaged(texts[base], layouts[base], random);
+        for (const fuzz::Kind kind : damage.kinds)
+            ++kinds[kind];
         Outcome outcome = run.Check(texts[base], layouts[base], damage);
+        if (outcome.losses.refused)
+            ++refusals[outcome.refusal];
         for (const std::string& silent : outcome.losses.silent)
             outcome.faults.insert("silent: " + silent);
+        outcome.faults.insert(outcome.losses.faults.begin(), outcome.losses.faults.end());
+        const fuzz::Losses& lost = outcome.losses;
+        if (verbose && (!outcome.faults.empty() || lost.lostBlocks || lost.lostTables)) {
+            std::printf("project %d: %s\n  lost %d blocks (%d silent), %d tables (%d silent)\n", i,
+                        damage.what.c_str(), lost.lostBlocks, lost.silentBlocks, lost.lostTables,
+                        lost.silentTables);
+            for (const std::string& fault : outcome.faults)
+                std::printf("  fault: %s\n", fault.c_str());
+            for (const QString& message : outcome.told)
+                std::printf("  told: %s\n", qPrintable(QString(message).replace('\r', '|')));
+        }
         for (const std::string& fault : outcome.faults) {
             if (++faults[fault] == 1)
                 examples_of.emplace(fault, damage);
@@ -310,14 +387,25 @@ int main(int argc, char** argv) {
         losses += outcome.losses;
         pastes += outcome.pastes;
     }
-    std::printf("seed %u, %d damaged projects (%d not opened), %d pastes\n", seed, count,
-                losses.refused, pastes);
-    std::printf("intact: %d blocks, %d tables\n", losses.blocks, losses.tables);
-    std::printf("lost or changed: %d blocks, %d tables (in projects not opened: %d blocks, "
-                "%d tables)\n",
-                losses.lostBlocks, losses.lostTables, losses.refusedBlocks, losses.refusedTables);
-    std::printf("no message told: %d blocks, %d tables\n", losses.silentBlocks,
+    std::printf("seed %u, %d damaged projects, %d pastes\n", seed, count, pastes);
+    std::printf("damages:");
+    for (const auto& [kind, times] : kinds)
+        std::printf("%s %d %s", kind == kinds.begin()->first ? "" : ",", times,
+                    fuzz::KindName(kind));
+    std::printf("\nrefused: %d projects", losses.refused);
+    for (const auto& [refusal, times] : refusals)
+        std::printf("%s%d %s", refusal == refusals.begin()->first ? " (" : ", ", times,
+                    fuzz::RefusalName(refusal));
+    std::printf("%s holding %d intact blocks, %d intact tables\n", refusals.empty() ? "" : ")",
+                losses.refusedBlocks, losses.refusedTables);
+    std::printf("opened: %d projects holding %d intact blocks, %d intact tables\n",
+                count - losses.refused, losses.blocks, losses.tables);
+    std::printf("lost or changed, told: %d blocks, %d tables\n",
+                losses.lostBlocks - losses.silentBlocks, losses.lostTables - losses.silentTables);
+    std::printf("lost or changed, silent: %d blocks, %d tables\n", losses.silentBlocks,
                 losses.silentTables);
+    std::printf("cells and tables renamed or renumbered: %d told, %d silent\n",
+                losses.renamed - losses.silentRenamed, losses.silentRenamed);
     std::printf("%zu kinds of fault\n", faults.size());
     for (const auto& [fault, times] : faults) {
         std::printf("%6d  %s\n", times, fault.c_str());
@@ -325,7 +413,7 @@ int main(int argc, char** argv) {
         const fuzz::Damage& example = examples_of.at(fault);
         const QString kept = QDir::temp().filePath(
             QStringLiteral("project_fuzz_%1.mtp").arg(std::hash<std::string>()(fault)));
-        fixture::WriteFile(kept, QByteArray::fromStdString(JoinLines(example.lines)));
+        fixture::WriteFile(kept, QByteArray::fromStdString(example.Text()));
         std::printf("        %s: %s\n", qPrintable(kept), example.what.c_str());
     }
     FreeBlockCatalogue();

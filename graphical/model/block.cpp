@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <typeinfo>
 
+#include "graphical/model/projecttext.h"
+#include "graphical/model/readreport.h"
 #include "platform/qt/ansi.h"
 
 TCellDisplay& CellDisplay() {
@@ -109,131 +111,8 @@ QPoint ConnectionPoint(const TRect& r, QPoint towards) {
 }
 
 namespace {
-
 constexpr char Escape = '\x1B';
-
-const char* EndMarker(TSectionKind kind) {
-    switch (kind) {
-    case TSectionKind::Table:
-        return "#TABLE_END";
-    case TSectionKind::Cell:
-        return "#CELL_END";
-    case TSectionKind::Block:
-        return "#BLOCK_END";
-    default:
-        return "#DLLDATA_END";
-    }
-}
-
-// The line starts a section that ends one of that kind.
-bool StartsNext(const std::string& line, TSectionKind kind) {
-    if (kind == TSectionKind::Table || kind == TSectionKind::Cell)
-        return line == "#TABLE_START" || line == "#CELL_START";
-    return kind == TSectionKind::Block && line == "#BLOCK_START";
-}
-
-// The first line from index on that is one of the markers, or end.
-size_t FindMarker(const TLines& lines, size_t index, size_t end,
-                  std::initializer_list<std::string_view> markers) {
-    while (index < end && std::find(markers.begin(), markers.end(), lines[index]) == markers.end())
-        ++index;
-    return index;
-}
-
-// The line starts a section of the project, or is the number line of a cell whose start is
-// lost.
-bool StartsProjectSection(const std::string& line) {
-    int number = 0;
-    return line == "#TABLE_START" || line == "#CELL_START" || ReadCellNumber(line, number);
-}
-
-// The cell's end marker at index ends it where the next line that is not empty ends the text,
-// starts a section, or is another marker of the project's sections; else the lines behind it
-// are the cell's.
-bool EndsCell(const TLines& lines, size_t index, size_t end) {
-    do
-        ++index;
-    while (index < end && lines[index].empty());
-    return index >= end || StartsProjectSection(lines[index]) || lines[index] == "#TABLE_END" ||
-           lines[index] == "#CELL_END";
-}
-
-// The line from index on that ends the cell or starts the next, or end.
-size_t CellStop(const TLines& lines, size_t index, size_t end) {
-    for (;; ++index) {
-        index = FindMarker(lines, index, end, {"#CELL_END", "#CELL_START"});
-        if (index >= end || lines[index] == "#CELL_START" || EndsCell(lines, index, end))
-            return index;
-    }
-}
-
-// A stray line is told once, however often it stands.
-void AddOnce(TLines& stray, const std::string& line) {
-    if (std::find(stray.begin(), stray.end(), line) == stray.end())
-        stray.push_back(line);
-}
-
 } // namespace
-
-bool ReadCellNumber(std::string_view line, int& number) {
-    return line.size() >= 4 && line.starts_with("ID=") && ParseInt(line.substr(3), number) &&
-           number >= 1 && number <= MaxCellNumber;
-}
-
-TSectionSplit SplitSection(const TLines& lines, size_t index, size_t end, TSectionKind kind,
-                           bool whole) {
-    const std::string_view endMarker = EndMarker(kind);
-    TSectionSplit split;
-    // Where the cell ends, or the next one starts; looked for at its first table start.
-    size_t cellStop = 0;
-    for (; index < end; ++index) {
-        const std::string& line = lines[index];
-        if (line != endMarker && !StartsNext(line, kind))
-            continue;
-        if (whole ||
-            (kind == TSectionKind::Cell && line == endMarker && !EndsCell(lines, index, end))) {
-            split.Stray.push_back(index);
-            continue;
-        }
-        if (kind == TSectionKind::Cell && line == "#TABLE_START") {
-            if (cellStop <= index)
-                cellStop = CellStop(lines, index + 1, end);
-            const size_t next = FindMarker(
-                lines, index + 1, end, {"#TABLE_END", "#TABLE_START", "#CELL_END", "#CELL_START"});
-            const bool cellEnds = cellStop < end && lines[cellStop] == "#CELL_END";
-            if (cellEnds && !(next < end && lines[next] == "#TABLE_END")) {
-                split.Stray.push_back(index);
-                continue;
-            }
-        }
-        break;
-    }
-    split.Stop = index;
-    split.Ended = index < end && lines[index] == endMarker;
-    return split;
-}
-
-TSection TakeSection(const TLines& lines, size_t& index, TSectionKind kind, bool whole) {
-    const TSectionSplit split = SplitSection(lines, index, lines.size(), kind, whole);
-    TSection section;
-    section.Ended = whole || split.Ended;
-    auto stray = split.Stray.begin();
-    for (; index < split.Stop; ++index) {
-        if (stray != split.Stray.end() && *stray == index) {
-            ++stray;
-            AddOnce(section.Stray, lines[index]);
-            continue;
-        }
-        section.Lines.push_back(lines[index]);
-    }
-    if (split.Ended)
-        ++index;
-    else if (!whole) {
-        while (!section.Lines.empty() && section.Lines.back().empty())
-            section.Lines.pop_back();
-    }
-    return section;
-}
 
 bool IsMarkerLine(std::string_view line) {
     static constexpr std::string_view markers[] = {
@@ -291,29 +170,6 @@ QString MessageQuote(const QString& text) {
     return text.size() <= MostQuoted ? text : text.left(MostQuoted) + QStringLiteral("...");
 }
 
-std::string JoinLines(const TLines& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-TLines SplitLines(const std::string& text) {
-    TLines lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r')
-            --stop;
-        lines.push_back(text.substr(start, stop - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 void CopyLinesToClipboard(const char* format, const TLines& lines) {
     const std::string text = JoinLines(lines);
     auto* data = new QMimeData;
@@ -332,7 +188,7 @@ bool PasteLinesFromClipboard(const char* format, TLines& lines) {
         return false;
     const QByteArray bytes =
         QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(format));
-    lines = SplitLines(std::string(bytes.constData(), size_t(bytes.size())));
+    lines = SplitLines(std::string_view(bytes.constData(), size_t(bytes.size())));
     return true;
 }
 
@@ -785,6 +641,10 @@ void TInputLine::DrawLastSegmentXor(QPainter& canvas) const {
 
 TBlock::TBlock(int32_t id, EngineHandle) : ID(id) {}
 
+TBlock::~TBlock() {
+    TReadReport::Forget(*this);
+}
+
 void TBlock::AssignTo(TBlock& target) const {
     if (typeid(target) != typeid(*this))
         throw EBlockError("Fehler bei T" + ClassAlias() + ".AssignTo: Falscher Zieltyp");
@@ -876,11 +736,10 @@ bool TBlock::SaveBaseLines(TLines& lines) const {
     return true;
 }
 
-bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* read) {
+bool TBlock::LoadFromLines(const TLines& lines, size_t& index, size_t end, TSectionRead* read) {
     TSectionRead own;
     if (read)
         own.Skip = read->Skip;
-    const size_t end = SplitSection(lines, index, lines.size(), TSectionKind::Block).Stop;
     bool ok = true;
     const auto pass = [&own](const std::string& line) { AddOnce(own.Stray, line); };
     // Each line by what it is: what no kind claims is the rectangle or free text. A line right
@@ -891,7 +750,7 @@ bool TBlock::LoadFromLines(const TLines& lines, size_t& index, TSectionRead* rea
             ++i;
             continue;
         }
-        if (i > 0 && lines[i] == lines[i - 1]) {
+        if (IsRepeatedLine(lines, i)) {
             copies.push_back(i++);
             continue;
         }

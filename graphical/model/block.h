@@ -139,37 +139,6 @@ bool IsMarkerLine(std::string_view line);
 
 // Cells are numbered 1 to this; the number is also the key of the cell's engine page.
 constexpr int MaxCellNumber = 65534;
-// The cell number of a cell's "ID=" line. A block's number line never reads as one: its cell
-// number is in its high word.
-bool ReadCellNumber(std::string_view line, int& number);
-
-// The sections a text is split into by its marker lines: a project's tables and cells, a cell's
-// blocks, a block's parameter.
-enum class TSectionKind { Table, Cell, Block, Parameter };
-// Where a section that runs from index ends: at its own end marker, or before the start of the
-// next section of its kind or of the kind around it (a table or cell start ends a table or cell,
-// a block start a block; a parameter ends with its block), or at end. A cell's end marker ends
-// it only where the next line that is not empty starts a section (a cell's number line too),
-// is another marker of the project's sections, or is end; a table start inside a cell starts a
-// table only where its own end is the next marker behind it, or the cell has no end. Else each
-// is a stray line of the cell. A pasted text (whole) is one section up to end: each line that
-// would end it is stray. Stray lines are passed over.
-struct TSectionSplit {
-    size_t Stop = 0;           // the end marker, or the line the section stops before
-    bool Ended = false;        // Stop holds the section's end marker
-    std::vector<size_t> Stray; // the stray lines, in order
-};
-TSectionSplit SplitSection(const TLines& lines, size_t index, size_t end, TSectionKind kind,
-                           bool whole = false);
-// The lines of a section of the text's top level from index on, its stray lines left out;
-// index steps behind its end marker. An unended section leaves the empty lines the writer puts
-// between sections behind it.
-struct TSection {
-    TLines Lines;
-    bool Ended = false;
-    TLines Stray; // each stray line once
-};
-TSection TakeSection(const TLines& lines, size_t& index, TSectionKind kind, bool whole = false);
 
 // Marker-safe form of a free text line (comment, parameter or table line). A marker line, a
 // line that begins with the escape byte 0x1B, or one that holds a CR or LF is written as the
@@ -183,10 +152,6 @@ std::string UnescapeTextLine(const std::string& line);
 // behind 80 characters, for a damaged file's line may be megabytes long.
 QString MessageQuote(std::string_view text);
 QString MessageQuote(const QString& text);
-
-// Lines joined with CR LF after each, and a text split at CR LF or LF (no empty last line).
-std::string JoinLines(const TLines& lines);
-TLines SplitLines(const std::string& text);
 
 // Texts on the platform clipboard as plain Windows-1252 bytes, CR LF after each line, under a
 // format name of their own ("Tavrissel plus Cell", "... Blocks", "... Table").
@@ -277,7 +242,7 @@ public:
 class TBlock {
 public:
     TBlock(int32_t id, EngineHandle engine);
-    virtual ~TBlock() = default;
+    virtual ~TBlock();
     TBlock(const TBlock&) = delete;
     TBlock& operator=(const TBlock&) = delete;
 
@@ -351,9 +316,11 @@ public:
         // has no place in a block.
         TLines Stray;
     };
-    // Reads the block's section from index up to the next block's start or end, each line by
-    // what it is, and steps to that marker. The first line of a number is the rectangle.
-    bool LoadFromLines(const TLines& lines, size_t& index, TSectionRead* read = nullptr);
+    // Reads the block's section from index up to end (the next block's start or end, as the
+    // block split finds it), each line by what it is, and steps to end. The first line of a
+    // number is the rectangle.
+    bool LoadFromLines(const TLines& lines, size_t& index, size_t end,
+                       TSectionRead* read = nullptr);
     bool SaveToLines(TLines& lines) const;
     TRect GetExtent() const { return UnionRects(Rect, GetWiresRect()); }
     bool WiresIntersect(const TRect& r) const { return RectsIntersect(GetWiresRect(), r); }

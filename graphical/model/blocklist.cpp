@@ -29,68 +29,6 @@ bool IsUnknownType(const TBlock& block) {
 
 } // namespace
 
-TDroppedWires::TDroppedWires(uint16_t cell) : cell_(cell) {
-    if (!outer_)
-        outer_ = this;
-}
-
-int TDroppedWires::CellShown(int32_t id) {
-    return outer_ && outer_->cell_ ? int(outer_->cell_) : int(uint32_t(id) >> 16);
-}
-
-bool TDroppedWires::Add(int32_t id, const std::string& input) {
-    if (!outer_)
-        return false;
-    outer_->entries_.push_back({id, input});
-    return true;
-}
-
-TDroppedWires::~TDroppedWires() {
-    if (outer_ != this)
-        return;
-    outer_ = nullptr;
-    // In the order the cells first came up, each with its wires in the order they went.
-    constexpr int MostListed = 20;
-    const auto cellOf = [this](const Entry& entry) {
-        return cell_ ? int(cell_) : int(uint32_t(entry.id) >> 16);
-    };
-    std::vector<int> cells;
-    for (const Entry& entry : entries_) {
-        const int cell = cellOf(entry);
-        if (std::find(cells.begin(), cells.end(), cell) == cells.end())
-            cells.push_back(cell);
-    }
-    try {
-        for (const int cell : cells) {
-            QStringList listed;
-            int count = 0;
-            const Entry* only = nullptr;
-            for (const Entry& entry : entries_) {
-                if (cellOf(entry) != cell)
-                    continue;
-                only = &entry;
-                if (++count <= MostListed)
-                    listed << QStringLiteral("Block %1, Eingang %2")
-                                  .arg(entry.id & 0xFFFF)
-                                  .arg(QString::fromStdString(entry.input));
-            }
-            if (count == 1) {
-                ShowDroppedWire(only->id & 0xFFFF, cell, only->input);
-                continue;
-            }
-            if (count > MostListed)
-                listed << QStringLiteral("... und %1 weitere").arg(count - MostListed);
-            ShowError(QString::fromUtf8("In Zelle %1 wurden %2 ung\xC3\xBCltige Verbindungen "
-                                        "entfernt:\r")
-                          .arg(cell)
-                          .arg(count) +
-                      listed.join(QLatin1Char('\r')));
-        }
-    } catch (...) {
-        // A message that cannot be shown must not leave the destructor.
-    }
-}
-
 int TCustomBlockList::IndexOf(const TBlock* block) const {
     for (int i = 0; i < Count(); ++i) {
         if (blocks_[i].get() == block)
@@ -207,19 +145,25 @@ bool HoldsBlockLines(const TLines& lines, size_t index, size_t end) {
     return false;
 }
 
+// The block ends at its end marker, or before the next block's start.
+size_t BlockEnd(const TLines& lines, size_t index) {
+    return SplitSection(lines, index, lines.size(), TSectionKind::Block).Stop;
+}
+
 // Creates a block from its section (its alias, its "ID=" line and the rest up to the next
-// block's start or end) and reads it; null after a message when the alias is unknown, the
-// number line holds no number, or the section holds nothing a block is made of. A block whose
-// number line is lost is kept with the number 0 (note.IdLost). A rectangle out of the cell's range,
-// or none, is not taken: the block keeps the place of a new block. Index stops at the marker behind
-// the section.
+// block's start or end) and reads it; null after a message when the alias is unknown or the
+// section holds nothing a block is made of. A block whose number line is lost, or holds no
+// number, is kept with the number 0 (note.IdLost). A rectangle out of the cell's range, or none,
+// is not taken: the block keeps the place of a new block. Index stops at the marker behind the
+// section.
 std::unique_ptr<TBlock> ReadBlock(const TLines& lines, size_t& index, EngineHandle engine,
                                   TBlockNote& note) {
-    const size_t end = SplitSection(lines, index, lines.size(), TSectionKind::Block).Stop;
+    const size_t end = BlockEnd(lines, index);
     const std::string alias = index < end ? lines[index] : std::string();
     TBlockFactory factory = FindBlockClass(alias);
     if (!factory) {
-        ShowError(QStringLiteral("Unbekannter Blocktyp %1!").arg(MessageQuote(alias)));
+        TReadReport::Cell(TReadReport::CellShown(0),
+                          QStringLiteral("Unbekannter Blocktyp %1!").arg(MessageQuote(alias)));
         index = end;
         return nullptr;
     }
@@ -234,15 +178,17 @@ std::unique_ptr<TBlock> ReadBlock(const TLines& lines, size_t& index, EngineHand
     if (!numbered && idAt != index)
         idAt = end;
     if (!numbered) {
-        // A number line that holds no number is refused, as is a section that holds no more
-        // than its alias.
-        if (idAt < end || !HoldsBlockLines(lines, index, end)) {
-            ShowError(QString::fromUtf8("Ung\xC3\xBCltige Block-ID: %1!")
-                          .arg(MessageQuote(index < end ? lines[index] : std::string())));
+        // A section that holds no more than its alias and number line is no block.
+        if (!HoldsBlockLines(lines, index, end)) {
+            TReadReport::Cell(TReadReport::CellShown(0),
+                              QString::fromUtf8("Ung\xC3\xBCltige Block-ID: %1!")
+                                  .arg(MessageQuote(index < end ? lines[index] : std::string())));
             index = end;
             return nullptr;
         }
         note.IdLost = true;
+        if (idAt < end)
+            note.IdLine = lines[idAt];
     }
     if (idAt == index)
         ++index;
@@ -250,63 +196,64 @@ std::unique_ptr<TBlock> ReadBlock(const TLines& lines, size_t& index, EngineHand
         note.Skip = idAt;
     std::unique_ptr<TBlock> block = factory(id, engine);
     // Its own lines' result does not stop the reader: the block keeps what it read.
-    block->LoadFromLines(lines, index, &note);
+    block->LoadFromLines(lines, index, end, &note);
     return block;
 }
 
-// A function block's type as its lines gave it, unless the text is read back.
+// A function block's type as its lines gave it.
 void ReportBlockType(const TBlock& block) {
-    if (block.KindCode() != 2 || TReadBackScope::Active())
+    if (block.KindCode() != 2)
         return;
     const auto& graph = static_cast<const TGraphBlock&>(block);
     if (!graph.HasType)
-        ShowErrorFmt("Block %d in Zelle %d hat keinen Blocktyp!", block.LocalNumber(),
-                     TDroppedWires::CellShown(block.ID));
+        TReadReport::Block(block, [](int local, int cell) {
+            return QStringLiteral("Block %1 in Zelle %2 hat keinen Blocktyp!").arg(local).arg(cell);
+        });
     else if (graph.UnknownType())
-        ShowError(QStringLiteral("Unbekannter Blocktyp %1!").arg(graph.TypeId));
+        TReadReport::Cell(TReadReport::CellShown(block.ID),
+                          QStringLiteral("Unbekannter Blocktyp %1!").arg(graph.TypeId));
 }
 
-// One message for each block kept against its lines: a new number (oldId differs from newId,
-// or the block had none), a new place, or a place whose rectangle was completed. newId names
-// the block where it ends up.
-void ReportKeptBlock(const TBlockNote& note, int32_t oldId, int32_t newId) {
-    const int local = newId & 0xFFFF, cell = TDroppedWires::CellShown(newId);
+// The message for a block kept against its lines: a new number (renumbered: the block had none,
+// or its number oldId changed), a new place, or a place whose rectangle was completed. The block
+// is named by the number it ends up with.
+void ReportKeptBlock(const TBlock& block, const TBlockNote& note, int32_t oldId, bool renumbered) {
     const bool moved = note.Moved();
-    const QString why = note.Rect == TRectRead::Missing
-                            ? QString::fromUtf8("keine Koordinaten hatte")
-                        : note.Rect == TRectRead::Outside
-                            ? QString::fromUtf8("au\xC3\x9F"
-                                                "erhalb der Zelle lag")
-                            : QString::fromUtf8("unvollst\xC3\xA4ndige Koordinaten hatte");
-    if (!note.IdLost && oldId == newId) {
-        if (note.Rect == TRectRead::Missing)
-            ShowErrorFmt("Block %d in Zelle %d hatte keine Koordinaten und wurde neu platziert!",
-                         local, cell);
-        else if (note.Rect == TRectRead::Outside)
-            ShowErrorFmt("Block %d in Zelle %d lag au\xC3\x9F"
-                         "erhalb der Zelle und wurde neu platziert!",
-                         local, cell);
-        else if (moved)
-            ShowErrorFmt("Block %d in Zelle %d hatte unvollst\xC3\xA4ndige Koordinaten und wurde "
-                         "neu platziert!",
-                         local, cell);
-        else
-            ShowErrorFmt("Block %d in Zelle %d hatte unvollst\xC3\xA4ndige Koordinaten und "
-                         "beh\xC3\xA4lt seinen Platz!",
-                         local, cell);
-        return;
-    }
-    const QString head = note.IdLost
-                             ? QStringLiteral("Fehlende Block-ID!")
-                             : QString::fromUtf8("Ung\xC3\xBCltige Block-ID: ID=%1!").arg(oldId);
-    QString text = head + QString::fromUtf8(" Der Block erh\xC3\xA4lt die Nummer %1 in Zelle %2")
-                              .arg(local)
-                              .arg(cell);
-    if (moved)
-        text += QStringLiteral(" und wurde neu platziert, da er %1").arg(why);
-    else if (note.Rect == TRectRead::Part)
-        text += QString::fromUtf8(" und beh\xC3\xA4lt seinen Platz, obwohl er %1").arg(why);
-    ShowError(text + QLatin1Char('.'));
+    const TRectRead rect = note.Rect;
+    const QString head =
+        !note.IdLost ? QString::fromUtf8("Ung\xC3\xBCltige Block-ID: ID=%1!").arg(oldId)
+        : note.IdLine.empty()
+            ? QStringLiteral("Fehlende Block-ID!")
+            : QString::fromUtf8("Ung\xC3\xBCltige Block-ID: %1!").arg(MessageQuote(note.IdLine));
+    TReadReport::Block(block, [=](int local, int cell) {
+        const QString why = rect == TRectRead::Missing
+                                ? QString::fromUtf8("keine Koordinaten hatte")
+                            : rect == TRectRead::Outside
+                                ? QString::fromUtf8("au\xC3\x9F"
+                                                    "erhalb der Zelle lag")
+                                : QString::fromUtf8("unvollst\xC3\xA4ndige Koordinaten hatte");
+        if (!renumbered) {
+            const char* text =
+                rect == TRectRead::Missing
+                    ? "Block %1 in Zelle %2 hatte keine Koordinaten und wurde neu platziert!"
+                : rect == TRectRead::Outside ? "Block %1 in Zelle %2 lag au\xC3\x9F"
+                                               "erhalb der Zelle und wurde neu platziert!"
+                : moved ? "Block %1 in Zelle %2 hatte unvollst\xC3\xA4ndige Koordinaten und wurde "
+                          "neu platziert!"
+                        : "Block %1 in Zelle %2 hatte unvollst\xC3\xA4ndige Koordinaten und "
+                          "beh\xC3\xA4lt seinen Platz!";
+            return QString::fromUtf8(text).arg(local).arg(cell);
+        }
+        QString text =
+            head + QString::fromUtf8(" Der Block erh\xC3\xA4lt die Nummer %1 in Zelle %2")
+                       .arg(local)
+                       .arg(cell);
+        if (moved)
+            text += QStringLiteral(" und wurde neu platziert, da er %1").arg(why);
+        else if (rect == TRectRead::Part)
+            text += QString::fromUtf8(" und beh\xC3\xA4lt seinen Platz, obwohl er %1").arg(why);
+        return text + QLatin1Char('.');
+    });
 }
 
 // Steps behind the next end marker, or up to the next block's start when that comes first;
@@ -317,66 +264,36 @@ bool SkipToNextBlock(const TLines& lines, size_t& index) {
     return split.Stop < lines.size();
 }
 
-bool HoldsLoneCr(const std::string& line) {
-    return line.find('\r') != std::string::npos;
-}
-
-// The lines from index on, each lone CR in them read as a line end (a line end that lost its
-// LF); fromCr marks the lines that held one. False when none does: the lines stand as they are.
-bool SplitAtLoneCr(const TLines& lines, size_t index, TLines& split, std::vector<bool>& fromCr) {
-    if (std::none_of(lines.begin() + std::ptrdiff_t(index), lines.end(), HoldsLoneCr))
-        return false;
-    for (; index < lines.size(); ++index) {
-        const std::string& line = lines[index];
-        const bool cut = HoldsLoneCr(line);
-        for (size_t start = 0;;) {
-            const size_t at = line.find('\r', start);
-            split.push_back(line.substr(start, at == std::string::npos ? at : at - start));
-            fromCr.push_back(cut);
-            if (at == std::string::npos)
-                break;
-            start = at + 1;
-        }
-    }
-    return true;
-}
-
 // The block sections as ReadBlockSections reads them, a note for each block read. A
 // "#BLOCK_START" line always starts a block: it ends the one before it.
-bool ReadSections(const TLines& text, size_t index, EngineHandle engine,
+bool ReadSections(const TLines& lines, size_t index, EngineHandle engine,
                   std::vector<std::unique_ptr<TBlock>>& blocks, std::vector<TBlockNote>& notes) {
-    TLines split;
-    std::vector<bool> fromCr;
-    const bool cut = SplitAtLoneCr(text, index, split, fromCr);
-    const TLines& lines = cut ? split : text;
-    if (cut)
-        index = 0;
     bool result = true;
+    TLines stray;
     while (index < lines.size()) {
         if (lines[index].empty()) {
             ++index;
             continue;
         }
-        // A copy of a block's start or end marker is passed over.
-        const bool copy =
-            lines[index] == "#BLOCK_START"
-                ? index + 1 < lines.size() && lines[index + 1] == lines[index]
-                : lines[index] == "#BLOCK_END" && index > 0 && lines[index - 1] == lines[index];
-        if (copy) {
-            ShowStrayLines({lines[index]}, TDroppedWires::CellShown(0));
+        // A copy of a block's end marker, and the first of copies of its start marker, are
+        // passed over.
+        if ((lines[index] == "#BLOCK_END" && IsRepeatedLine(lines, index)) ||
+            (lines[index] == "#BLOCK_START" && IsRepeatedLine(lines, index + 1))) {
+            AddOnce(stray, lines[index]);
             ++index;
             continue;
         }
         // What cannot be read is told and passed over: the blocks behind it are read.
         if (lines[index] != "#BLOCK_START") {
-            ShowError(QStringLiteral("Falscher Blockbeginn in Zeile:\r%1")
-                          .arg(MessageQuote(lines[index])));
+            TReadReport::Cell(TReadReport::CellShown(0),
+                              QStringLiteral("Falscher Blockbeginn in Zeile:\r%1")
+                                  .arg(MessageQuote(lines[index])));
             result = false;
             if (!SkipToNextBlock(lines, index))
-                return false;
+                break;
             continue;
         }
-        const size_t start = index++;
+        ++index;
         TBlockNote note;
         std::unique_ptr<TBlock> block = ReadBlock(lines, index, engine, note);
         if (!block || note.Damaged)
@@ -388,18 +305,14 @@ bool ReadSections(const TLines& text, size_t index, EngineHandle engine,
             // add pass fails.
             ReportBlockType(*block);
             for (const std::string& line : note.Stray)
-                ShowError(QString::fromUtf8("Block %1 in Zelle %2: \xC3\xBC"
-                                            "berz\xC3\xA4hliges %3 \xC3\xBC"
-                                            "bergangen!")
-                              .arg(block->LocalNumber())
-                              .arg(TDroppedWires::CellShown(block->ID))
-                              .arg(MessageQuote(line)));
-            if (cut && !TReadBackScope::Active() &&
-                std::any_of(fromCr.begin() + std::ptrdiff_t(start),
-                            fromCr.begin() + std::ptrdiff_t(ended ? index + 1 : index),
-                            [](bool held) { return held; }))
-                ShowErrorFmt("Block %d in Zelle %d: einzelnes CR als Zeilenende gelesen!",
-                             block->LocalNumber(), TDroppedWires::CellShown(block->ID));
+                TReadReport::Block(*block, [quoted = MessageQuote(line)](int local, int cell) {
+                    return QString::fromUtf8("Block %1 in Zelle %2: \xC3\xBC"
+                                             "berz\xC3\xA4hliges %3 \xC3\xBC"
+                                             "bergangen!")
+                        .arg(local)
+                        .arg(cell)
+                        .arg(quoted);
+                });
             blocks.push_back(std::move(block));
             notes.push_back(note);
         }
@@ -408,6 +321,7 @@ bool ReadSections(const TLines& text, size_t index, EngineHandle engine,
         else
             result = false;
     }
+    ShowStrayLines(stray, TReadReport::CellShown(0));
     return result;
 }
 
@@ -418,25 +332,26 @@ bool ReadBlockSections(const TLines& lines, size_t index, EngineHandle engine,
     std::vector<TBlockNote> notes;
     const size_t first = blocks.size();
     const bool result = ReadSections(lines, index, engine, blocks, notes);
-    // A block without a number gets one where it lands.
+    // Told with the number each block gets where it lands.
     for (size_t i = 0; i < notes.size(); ++i) {
-        if (notes[i].Rect != TRectRead::Whole && !notes[i].IdLost)
-            ReportKeptBlock(notes[i], blocks[first + i]->ID, blocks[first + i]->ID);
+        if (notes[i].Rect != TRectRead::Whole || notes[i].IdLost)
+            ReportKeptBlock(*blocks[first + i], notes[i], blocks[first + i]->ID, notes[i].IdLost);
     }
     return result;
 }
 
 void ShowCellReadError(int number) {
-    ShowError(QStringLiteral("Fehler beim Lesen der Programmzelle %1!").arg(number));
+    TReadReport::Cell(number,
+                      QStringLiteral("Fehler beim Lesen der Programmzelle %1!").arg(number));
 }
 
 void ShowStrayLines(const TLines& stray, int number) {
     for (const std::string& line : stray)
-        ShowError(QString::fromUtf8("\xC3\x9C"
-                                    "berz\xC3\xA4hliges %1 in Zelle %2 \xC3\xBC"
-                                    "bergangen!")
-                      .arg(MessageQuote(line))
-                      .arg(number));
+        TReadReport::Cell(number, QString::fromUtf8("\xC3\x9C"
+                                                    "berz\xC3\xA4hliges %1 in Zelle %2 \xC3\xBC"
+                                                    "bergangen!")
+                                      .arg(MessageQuote(line))
+                                      .arg(number));
 }
 
 void ShowTooManyBlocks() {
@@ -510,7 +425,7 @@ void TBlockList::DropDanglingInputs(bool report) {
             if (!wire || present[wire->SourceId & 0xFFFF])
                 continue;
             if (report)
-                ReportDroppedWire(block->ID, i);
+                TReadReport::Wire(*block, InputNumberText(i));
             block->SetInputLine(i, nullptr);
         }
     }
@@ -566,11 +481,17 @@ bool TBlockList::LoadFromLines(bool withHeader, const TLines& lines, int cellOve
         return false;
     size_t index = 0;
     bool header = true;
+    TLines stray;
+    bool nameAfterEmpty = false;
     if (withHeader) {
         auto keyOf = [](const std::string& line) { return line.substr(0, line.find('=')); };
+        const auto isName = [&keyOf](const std::string& line) {
+            return keyOf(line) == "NAME" && line.find('=') != std::string::npos;
+        };
         // A header that lacks its name line, or holds more lines, or a number line that holds
         // no number where the number is taken, fails; the blocks behind it are read all the
-        // same.
+        // same. A copy of a header line is passed over, and the name line is found behind
+        // empty lines.
         bool named = false, clean = true;
         if (keyOf(lines[0]) == "ID") {
             int number = 0;
@@ -580,13 +501,22 @@ bool TBlockList::LoadFromLines(bool withHeader, const TLines& lines, int cellOve
                 clean = cellOverride > 0;
             ++index;
         }
-        for (; index < lines.size() && !lines[index].empty() && lines[index] != "#BLOCK_START";
-             ++index) {
-            if (!named && keyOf(lines[index]) == "NAME" &&
-                lines[index].find('=') != std::string::npos) {
+        for (; index < lines.size() && lines[index] != "#BLOCK_START"; ++index) {
+            if (lines[index].empty()) {
+                size_t next = index;
+                while (next < lines.size() && lines[next].empty())
+                    ++next;
+                if (named || next >= lines.size() || !isName(lines[next]))
+                    break;
+                nameAfterEmpty = true;
+                index = next;
+            }
+            if (!named && isName(lines[index])) {
                 // The whole rest is the name, "=" included.
                 Name = lines[index].substr(5);
                 named = true;
+            } else if (IsRepeatedLine(lines, index)) {
+                AddOnce(stray, lines[index]);
             } else {
                 clean = false;
             }
@@ -594,7 +524,13 @@ bool TBlockList::LoadFromLines(bool withHeader, const TLines& lines, int cellOve
         header = named && clean;
     }
     const uint16_t shown = uint16_t(finalNumber > 0 ? finalNumber : CellNumber);
-    TDroppedWires dropped(shown);
+    TReadReport report(shown);
+    ShowStrayLines(stray, shown);
+    if (nameAfterEmpty)
+        TReadReport::Cell(shown, QString::fromUtf8("Leere Zeile vor dem Namen der Zelle %1 "
+                                                   "\xC3\xBC"
+                                                   "bergangen!")
+                                     .arg(shown));
     std::vector<std::unique_ptr<TBlock>> read;
     std::vector<TBlockNote> notes;
     bool result = ReadSections(lines, index, Engine, read, notes) && header;
@@ -606,6 +542,7 @@ bool TBlockList::LoadFromLines(bool withHeader, const TLines& lines, int cellOve
         result = false;
     // No wire comes from a block the cell does not hold.
     DropDanglingInputs(true);
+    report.Tell();
     return result;
 }
 
@@ -633,7 +570,7 @@ void FollowRenumberedSources(const std::vector<std::unique_ptr<TBlock>>& blocks,
                 continue;
             const auto carried = sources.find(wire->SourceId);
             if (carried != sources.end() && carried->second > 1) {
-                ReportDroppedWire(block->ID, input);
+                TReadReport::Wire(*block, InputNumberText(input));
                 block->SetInputLine(input, nullptr);
             } else if (const auto to = renamed.find(wire->SourceId); to != renamed.end()) {
                 wire->SourceId = to->second;
@@ -701,9 +638,9 @@ bool TBlockList::AppendRead(std::vector<std::unique_ptr<TBlock>>& read,
         if (!read[i])
             continue;
         const int32_t newId = int32_t((uint32_t(shown) << 16) | read[i]->LocalNumber());
-        if (notes[i].IdLost || (renumber[i] && newId != oldIds[i]) ||
-            notes[i].Rect != TRectRead::Whole)
-            ReportKeptBlock(notes[i], oldIds[i], newId);
+        const bool renumbered = notes[i].IdLost || (renumber[i] && newId != oldIds[i]);
+        if (renumbered || notes[i].Rect != TRectRead::Whole)
+            ReportKeptBlock(*read[i], notes[i], oldIds[i], renumbered);
     }
     FollowRenumberedSources(read, sources, renamed);
     PlaceMovedBlocks(read, notes);
@@ -783,7 +720,7 @@ bool TBlockList::SaveSelectedToLines(const std::vector<TBlock*>& selection, TLin
 }
 
 bool TBlockList::PushToEngine() {
-    TDroppedWires dropped(CellNumber);
+    TReadReport report(CellNumber);
     MoltraneClearPage(Engine, CellNumber);
     // A name another page bears is refused: the page bears none rather than one of its past.
     if (!MoltraneSetPageName(Engine, CellNumber, Name.c_str()))
@@ -807,6 +744,7 @@ bool TBlockList::PushToEngine() {
         if (!block->SyncWithEngine(false, this))
             result = false;
     }
+    report.Tell();
     return result;
 }
 

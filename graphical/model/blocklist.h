@@ -5,6 +5,8 @@
 #include <QImage>
 
 #include "graphical/model/block.h"
+#include "graphical/model/projecttext.h"
+#include "graphical/model/readreport.h"
 
 class QPaintDevice;
 
@@ -14,37 +16,14 @@ extern const char* const BlocksClipboardFormat;
 
 // How the cell reader found a block's section: as the block read it, and its number line.
 struct TBlockNote : TBlock::TSectionRead {
-    // No "ID=" line: the block is read with the number 0 and kept with a free one.
+    // No "ID=" line, or one whose number does not read (IdLine): the block is read with the
+    // number 0 and kept with a free one.
     bool IdLost = false;
+    std::string IdLine;
     bool Moved() const {
         return Rect == TRectRead::Outside || Rect == TRectRead::Missing ||
                Rect == TRectRead::Placeless;
     }
-};
-
-// While a scope lives, the wires dropped from the blocks read or pushed are gathered; the
-// outermost scope tells them when it ends, in one message per cell. A cell number other than 0
-// names the cell they and every other message about a block are told under (the cell a text
-// is read or pasted into), else each block's number does.
-class TDroppedWires {
-public:
-    explicit TDroppedWires(uint16_t cell = 0);
-    ~TDroppedWires();
-    TDroppedWires(const TDroppedWires&) = delete;
-    TDroppedWires& operator=(const TDroppedWires&) = delete;
-    // False when no scope lives: the caller tells the wire itself.
-    static bool Add(int32_t id, const std::string& input);
-    // The cell a message about the block names.
-    static int CellShown(int32_t id);
-
-private:
-    struct Entry {
-        int32_t id;
-        std::string input;
-    };
-    static inline TDroppedWires* outer_ = nullptr;
-    uint16_t cell_;
-    std::vector<Entry> entries_;
 };
 
 // An ordered list of blocks that owns them.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "framework/utils.h"
+#include "graphical/model/projecttext.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/dialogs.h"
 #include "platform/system.h"

@@ -71,20 +71,6 @@ constexpr size_t MaxNameUsed = 4096;
 
 } // namespace
 
-void ShowDroppedWire(int local, int cell, const std::string& input) {
-    ShowErrorFmt("Block %d in Zelle %d: ung\xC3\xBCltige Verbindung an Eingang %s entfernt!", local,
-                 cell, input.c_str());
-}
-
-void ReportDroppedWire(int32_t id, const std::string& input) {
-    if (!TDroppedWires::Add(id, input))
-        ShowDroppedWire(id & 0xFFFF, int(uint32_t(id) >> 16), input);
-}
-
-void ReportDroppedWire(int32_t id, int input) {
-    ReportDroppedWire(id, InputNumberText(input));
-}
-
 std::string InputNumberText(int input) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", input);
@@ -428,13 +414,18 @@ void TGraphBlock::LoadWireLine(std::string_view line) {
     auto wire = std::make_unique<TInputLine>();
     const TWireRead read = numbered ? wire->FromText(line.substr(5)) : TWireRead::Failed;
     if (input < 0 || input >= MaxInputs || read == TWireRead::Failed) {
-        ReportDroppedWire(ID, number);
+        TReadReport::Wire(*this, number);
         return;
     }
     if (read == TWireRead::Cut)
-        ShowErrorFmt("Block %d in Zelle %d: Verbindung an Eingang %s auf %d Punkte "
-                     "gek\xC3\xBCrzt!",
-                     ID & 0xFFFF, TDroppedWires::CellShown(ID), number.c_str(), MaxWirePoints);
+        TReadReport::Block(*this, [number](int local, int cell) {
+            return QString::fromUtf8("Block %1 in Zelle %2: Verbindung an Eingang %3 auf %4 Punkte "
+                                     "gek\xC3\xBCrzt!")
+                .arg(local)
+                .arg(cell)
+                .arg(QString::fromStdString(number))
+                .arg(MaxWirePoints);
+        });
     SetInputLine(input, std::move(wire));
 }
 
@@ -462,7 +453,7 @@ TBlock::TOwnLine TGraphBlock::LoadOwnLine(const TLines& lines, size_t& index, si
         // own end: the next block is not taken in, and a picture line right before the end
         // stays the picture.
         size_t first = ++index;
-        while (first < end && lines[first] == line)
+        while (first < end && IsRepeatedLine(lines, first))
             ++first;
         const bool copied = first > index;
         const TSectionSplit split = SplitSection(lines, first, end, TSectionKind::Parameter);
@@ -473,10 +464,23 @@ TBlock::TOwnLine TGraphBlock::LoadOwnLine(const TLines& lines, size_t& index, si
         index = ended ? stop + 1 : stop;
         if (HasParam)
             return TOwnLine::Repeated;
-        if (!ended && !TReadBackScope::Active())
-            ShowErrorFmt("Block %d in Zelle %d: Parameter ohne #DLLDATA_END bis zum Blockende "
-                         "gelesen!",
-                         ID & 0xFFFF, TDroppedWires::CellShown(ID));
+        if (!ended)
+            TReadReport::Block(*this, [](int local, int cell) {
+                return QString::fromUtf8("Block %1 in Zelle %2: Parameter ohne #DLLDATA_END bis "
+                                         "zum Blockende gelesen!")
+                    .arg(local)
+                    .arg(cell);
+            });
+        // The writer escapes a marker in a parameter's text: one that stands as it is belongs
+        // to a block whose start was lost behind this one.
+        if (std::find(lines.begin() + std::ptrdiff_t(first), lines.begin() + std::ptrdiff_t(stop),
+                      line) != lines.begin() + std::ptrdiff_t(stop))
+            TReadReport::Block(*this, [](int local, int cell) {
+                return QString::fromUtf8("Block %1 in Zelle %2: Parameter reicht in einen "
+                                         "weiteren Block!")
+                    .arg(local)
+                    .arg(cell);
+            });
         std::string text;
         for (size_t i = first; i < stop; ++i)
             text += UnescapeTextLine(lines[i]) + "\r\n";
@@ -578,7 +582,7 @@ bool TGraphBlock::SyncWithEngine(bool addPass, const TBlockList* cell) {
                     MoltraneCanConnectBlocks(Engine, wire->SourceId, ID);
         }
         if (!valid) {
-            ReportDroppedWire(ID, i);
+            TReadReport::Wire(*this, InputNumberText(i));
             SetInputLine(i, nullptr);
             result = false;
             EngineRefused = true;
@@ -713,11 +717,12 @@ void TGraphBlock::SetBmpFile(const std::string& name) {
             name.size() > MaxNameUsed ? ENAMETOOLONG : LoadImageFile(path, ownBitmap_);
         if (error) {
             // The name stays and is read again with every undo, which does not report it.
-            if (!TReadBackScope::Active())
-                ShowError(error == platform::NotAFileError
-                              ? FileErrorText(MessageQuote(path), error)
-                              : QStringLiteral("Die Bitmapdatei %1 kann nicht geladen werden.")
-                                    .arg(MessageQuote(path)));
+            const QString text =
+                error == platform::NotAFileError
+                    ? FileErrorText(MessageQuote(path), error)
+                    : QStringLiteral("Die Bitmapdatei %1 kann nicht geladen werden.")
+                          .arg(MessageQuote(path));
+            TReadReport::Block(*this, [text](int, int) { return text; });
             TakeCatalogueBitmap();
         } else {
             bitmap_ = &ownBitmap_;
@@ -906,10 +911,13 @@ bool TTextBlock::FontFromText(const std::string& line) {
     FontStyle = (values[2] == 1 ? Bold : 0) | (values[3] == 1 ? Italic : 0) |
                 (values[4] == 1 ? Underline : 0) | (values[5] == 1 ? StrikeOut : 0);
     UpdateSize();
-    if (!whole && !TReadBackScope::Active())
-        ShowErrorFmt("Block %d in Zelle %d: ung\xC3\xBCltige Werte der Schriftangabe durch die "
-                     "Voreinstellung ersetzt!",
-                     ID & 0xFFFF, TDroppedWires::CellShown(ID));
+    if (!whole)
+        TReadReport::Block(*this, [](int local, int cell) {
+            return QString::fromUtf8("Block %1 in Zelle %2: ung\xC3\xBCltige Werte der "
+                                     "Schriftangabe durch die Voreinstellung ersetzt!")
+                .arg(local)
+                .arg(cell);
+        });
     return whole;
 }
 

@@ -147,13 +147,7 @@ private:
     QString ShownText(const QFontMetrics& metrics) const;
 };
 
-// A wire that the block cannot take is dropped, never handed to the engine; the message names
-// the block and the input, by its two-digit number as the wire's line has it.
-void ReportDroppedWire(int32_t id, int input);
-// For a line whose input is no number: named by the characters that stand for it.
-void ReportDroppedWire(int32_t id, const std::string& input);
-// The message of one dropped wire, told under the given cell.
-void ShowDroppedWire(int local, int cell, const std::string& input);
+// An input's number as a wire's line has it: two digits.
 std::string InputNumberText(int input);
 
 QColor ColorFromWindows(uint32_t value);

@@ -18,6 +18,8 @@
 #include "framework/mdichild.h"
 #include "framework/printing.h"
 #include "framework/utils.h"
+#include "graphical/model/projecttext.h"
+#include "graphical/model/readreport.h"
 #include "graphical/model/simulatoriostate.h"
 #include "platform/qt/ansi.h"
 #include "platform/qt/dialogs.h"
@@ -49,98 +51,10 @@ std::string CommentLineOut(const std::string& line) {
     return escape ? EscapeTextLine(line, true) : line;
 }
 
-// Lines end at LF; a CR before it belongs to the line end.
-TLines SplitFileLines(const QByteArray& data) {
-    TLines lines;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        const bool last = end < 0;
-        if (last)
-            end = data.size();
-        qsizetype stop = end;
-        if (!last && stop > start && data[stop - 1] == '\r')
-            --stop;
-        lines.emplace_back(data.constData() + start, size_t(stop - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool IsSectionStart(const std::string& line) {
-    return line == TableStart || line == CellStart;
-}
-
-// Where the comment from index on ends: at its end marker (an escaped line is text, whatever it
-// holds), or, when the file has none, before the first section start and the empty lines in
-// front of it.
-size_t CommentStop(const TLines& lines, size_t first, bool& ended) {
-    size_t firstStart = lines.size();
-    for (size_t i = first; i < lines.size(); ++i) {
-        if (Contains(lines[i], CommentEnd) && lines[i][0] != '\x1B') {
-            ended = true;
-            return i;
-        }
-        if (firstStart == lines.size() && IsSectionStart(lines[i]))
-            firstStart = i;
-    }
-    ended = false;
-    while (firstStart < lines.size() && firstStart > first && lines[firstStart - 1].empty())
-        --firstStart;
-    return firstStart;
-}
-
-// A file cut off inside a section, or a section that lost its start, opens with what it holds;
+// A file cut off inside a section, or a section that lost its end, opens with what it holds;
 // the user is warned.
-void ShowMissingMarker(const char* marker, const QString& fileName) {
-    ShowWarning(QStringLiteral("Fehlendes %1 in %2!").arg(QLatin1String(marker), fileName));
-}
-
-// What a line of the file's top level starts: a section, also one whose start marker is lost
-// (the line is its first: a table's name line, a cell's number line).
-enum class TTopLine { None, Table, Cell, UnstartedTable, UnstartedCell };
-TTopLine TopLineKind(const std::string& line) {
-    int number = 0;
-    return line == TableStart             ? TTopLine::Table
-           : line == CellStart            ? TTopLine::Cell
-           : line.starts_with("Name=")    ? TTopLine::UnstartedTable
-           : ReadCellNumber(line, number) ? TTopLine::UnstartedCell
-                                          : TTopLine::None;
-}
-
-// Every cell number the file names. A cell whose number an earlier one has taken, or that has
-// none, gets a number that none of them is: no later cell is moved on its account.
-std::vector<bool> CellNumbersOfFile(const TLines& lines) {
-    std::vector<bool> named(MaxCellNumber + 1, false);
-    for (const std::string& line : lines) {
-        int number = 0;
-        if (ReadCellNumber(line, number))
-            named[size_t(number)] = true;
-    }
-    return named;
-}
-
-// Every table name the file names: a fresh name takes none of them.
-std::unordered_set<std::string> TableNamesOfFile(const TLines& lines) {
-    std::unordered_set<std::string> named;
-    for (const std::string& line : lines) {
-        if (line.starts_with("Name="))
-            named.insert(line.substr(5));
-    }
-    return named;
-}
-
-// The cell its first block's number line names, or 0.
-int CellOfBlocks(const TLines& lines) {
-    for (const std::string& line : lines) {
-        int id = 0;
-        if (line.starts_with("ID=") && ParseInt(std::string_view(line).substr(3, 10), id)) {
-            const int cell = int(uint32_t(id) >> 16);
-            if (cell >= 1 && cell <= MaxCellNumber)
-                return cell;
-        }
-    }
-    return 0;
+QString MissingMarker(const char* marker, const QString& fileName) {
+    return QStringLiteral("Fehlendes %1 in %2!").arg(QLatin1String(marker), fileName);
 }
 
 // The cell and its blocks, with their wires' sources, move into another number; a default
@@ -392,13 +306,7 @@ bool TQuendalModel::DoSave(const QString& fileName, std::string& data) {
         lines.push_back(CellEnd);
         lines.push_back("");
     }
-    size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    data.clear();
-    data.reserve(size);
-    for (const std::string& line : lines)
-        data.append(line).append("\r\n");
+    data = JoinLines(lines);
     return true;
 }
 
@@ -417,7 +325,10 @@ bool TQuendalModel::DoLoad(const QString& fileName) {
         return false;
     }
     try {
-        return ReadProject(fileName, SplitFileLines(QByteArray::fromStdString(data)));
+        size_t loneCr = 0;
+        TLines lines = SplitLines(data, &loneCr);
+        data = std::string();
+        return ReadProject(fileName, lines, loneCr);
     } catch (const std::bad_alloc&) {
         ShowError(QStringLiteral("Zu wenig Speicher beim Lesen von %1!").arg(fileName));
         return false;
@@ -435,28 +346,33 @@ std::string TQuendalModel::FreshTableName(const std::unordered_set<std::string>&
     return name;
 }
 
-TQuendalModel::TDamagedTables::~TDamagedTables() {
+void TQuendalModel::TDamagedTables::Tell() {
     if (Repaired)
         ShowWarning(QString::fromUtf8("Besch\xC3\xA4"
                                       "digte Tabellen in %1 wurden mit allen Zeilen gelesen:\r%2")
                         .arg(Place, Named.join(QLatin1Char('\r'))));
     else if (Unended)
-        ShowMissingMarker(TableEnd, Place);
+        ShowWarning(MissingMarker(TableEnd, Place));
+    Named.clear();
+    Unended = Repaired = false;
 }
 
 std::unique_ptr<TConversionTable>
 TQuendalModel::ReadTable(TSection section, const std::unordered_set<std::string>& taken,
-                         TDamagedTables& damaged, bool started) {
+                         TDamagedTables& damaged) {
     TLines& lines = section.Lines;
     QStringList lacks;
-    if (!started)
-        lacks << QStringLiteral("ohne ") + QLatin1String(TableStart);
     if (lines.empty() || !lines[0].starts_with("Name=")) {
         lines.insert(lines.begin(), "Name=" + FreshTableName(taken));
         lacks << QStringLiteral("ohne Namen");
     }
     if (!section.Ended)
         lacks << QStringLiteral("ohne ") + QLatin1String(TableEnd);
+    // A copy of the name line is passed over, as a copy of a line in a block is.
+    while (IsRepeatedLine(lines, 1)) {
+        AddOnce(section.Stray, lines[1]);
+        lines.erase(lines.begin() + 1);
+    }
     for (const std::string& stray : section.Stray)
         lacks << QString::fromUtf8("\xC3\xBC"
                                    "berz\xC3\xA4hliges %1 \xC3\xBC"
@@ -476,7 +392,14 @@ TQuendalModel::ReadTable(TSection section, const std::unordered_set<std::string>
     }
 }
 
-bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
+void TQuendalModel::AddReadTable(std::unique_ptr<TConversionTable> table) {
+    if (!table)
+        return;
+    table->Number = uint16_t(Tables.size() + 1);
+    Tables.push_back(std::move(table));
+}
+
+bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines, size_t loneCr) {
     if (lines.empty() || lines[0] != Signature) {
         ShowError(QStringLiteral("%1 ist keine g\xFCltige Projektdatei!").arg(fileName));
         SetFileName(QString());
@@ -495,6 +418,21 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
             return false;
         }
     }
+    // What the file holds is told once it is read; a refused file tells only why.
+    QStringList notes;
+    if (loneCr)
+        notes << QStringLiteral("In %1 endet Zeile %2 mit einem einzelnen CR; es wurde als "
+                                "Zeilenende gelesen!")
+                     .arg(fileName)
+                     .arg(loneCr);
+    TReadReport report;
+    TDamagedTables damaged(fileName);
+    const auto refuse = [&](const QString& text) {
+        report.Drop();
+        ShowError(text);
+        return false;
+    };
+
     size_t index = 2;
     // Older files have no counter line.
     int counter = 0;
@@ -512,160 +450,161 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines) {
         const size_t stop = CommentStop(lines, index, ended);
         for (; index < stop; ++index)
             Comment.push_back(UnescapeTextLine(lines[index]));
-        if (ended) {
+        if (ended)
             ++index;
-        } else {
-            ShowMissingMarker(CommentEnd, fileName);
-            if (index >= lines.size())
-                return true;
-        }
+        else
+            notes << MissingMarker(CommentEnd, fileName);
     }
 
-    std::vector<bool> taken = CellNumbersOfFile(lines);
+    std::vector<bool> taken = CellNumbersOfText(lines);
     for (const auto& cell : Cells)
         taken[cell->CellNumber] = true;
-    const std::unordered_set<std::string> tableNames = TableNamesOfFile(lines);
-    TDamagedTables damaged(fileName);
+    const std::unordered_set<std::string> tableNames = TableNamesOfText(lines);
     for (;;) {
         while (index < lines.size() && lines[index].empty())
             ++index;
-        if (index >= lines.size())
-            return true;
-        const std::string& line = lines[index];
-        // The last line is not read: a mark left by old editors, or a section cut off behind its
-        // start.
-        if (index + 1 == lines.size()) {
-            if (line == TableStart)
-                damaged.Unended = true;
-            else if (line == CellStart)
-                ShowMissingMarker(CellEnd, fileName);
-            return true;
-        }
-        // An end marker whose section has ended already.
-        if (line == TableEnd || line == CellEnd) {
-            ++index;
-            continue;
-        }
-        const TTopLine kind = TopLineKind(line);
-        if (kind == TTopLine::None) {
-            // Lines that start no section are passed over up to the next that does.
-            ShowError(QStringLiteral("Falscher Zellenbeginn in %1:\r%2")
-                          .arg(fileName, MessageQuote(line)));
-            do
-                ++index;
-            while (index < lines.size() && TopLineKind(lines[index]) == TTopLine::None);
-            continue;
-        }
-        if (kind == TTopLine::Table || kind == TTopLine::Cell)
-            ++index;
-        if (kind == TTopLine::Table || kind == TTopLine::UnstartedTable) {
+        // The last line is not read: a mark left by old editors, or a section cut off behind
+        // its start.
+        if (index + 1 >= lines.size())
+            break;
+        const std::string& line = lines[index++];
+        if (line == TableStart) {
             TSection section = TakeSection(lines, index, TSectionKind::Table);
-            if (section.Lines.empty())
-                continue;
-            if (std::unique_ptr<TConversionTable> table =
-                    ReadTable(std::move(section), tableNames, damaged, kind == TTopLine::Table)) {
-                table->Number = uint16_t(Tables.size() + 1);
-                Tables.push_back(std::move(table));
-            }
+            if (!section.Lines.empty())
+                AddReadTable(ReadTable(std::move(section), tableNames, damaged));
             continue;
         }
-
-        TSection section = TakeSection(lines, index, TSectionKind::Cell);
-        if (section.Lines.empty() && !section.Ended) {
-            // A cell start right behind another: the first is empty. Or the file ends.
-            if (index < lines.size())
-                continue;
-            ShowMissingMarker(CellEnd, fileName);
-            return true;
-        }
+        if (line != CellStart)
+            return refuse(QStringLiteral("Falscher Zellenbeginn in %1:\r%2")
+                              .arg(fileName, MessageQuote(line)));
+        // Copies of the start marker are passed over.
+        const bool copied = IsRepeatedLine(lines, index);
+        while (IsRepeatedLine(lines, index))
+            ++index;
+        if (index + 1 >= lines.size())
+            break;
         int number = 0;
-        const bool numbered = !section.Lines.empty() && ReadCellNumber(section.Lines[0], number);
-        // A number line cut off by the end of the file.
-        if (!numbered && section.Lines.size() == 1 && !section.Ended && index >= lines.size()) {
-            ShowMissingMarker(CellEnd, fileName);
-            return true;
+        if (!ReadCellNumber(lines[index], number))
+            return refuse(QStringLiteral("Falsche Zellen-ID in %1!").arg(fileName));
+        TSection section = TakeSection(lines, index, TSectionKind::Cell);
+        if (copied)
+            AddOnce(section.Stray, CellStart);
+        const int given = ReadCellSection(section, taken, tableNames, damaged);
+        // A cell that stood in it follows it.
+        for (TLines& inner : section.Cells) {
+            TSection cell;
+            cell.Lines = std::move(inner);
+            cell.Ended = true;
+            const int innerGiven = ReadCellSection(cell, taken, tableNames, damaged);
+            if (given > 0 && innerGiven > 0)
+                TReadReport::Cell(given, QString::fromUtf8("Die Programmzelle %1 stand in Zelle "
+                                                           "%2 und wurde dahinter gelesen!")
+                                             .arg(innerGiven)
+                                             .arg(given));
         }
-        if (!section.Ended)
-            ShowMissingMarker(CellEnd, fileName);
-        // A number line that holds no cell number is none: the cell gets one.
-        if (!numbered && !section.Lines.empty() &&
-            QLatin1String(section.Lines[0]).startsWith(QLatin1String("ID="), Qt::CaseInsensitive))
-            section.Lines.erase(section.Lines.begin());
-        if (section.Lines.size() == (numbered ? 1 : 0))
-            continue;
-        if (kind == TTopLine::UnstartedCell)
-            ShowMissingMarker(CellStart, fileName);
-        // Two cells of one number would be one to every operation by number. A cell without
-        // one is read under the number its blocks carry, and keeps it where no other cell of
-        // the file has it.
-        if (!numbered)
-            number = CellOfBlocks(section.Lines);
-        int given = number;
-        if (number == 0 || FindCell(number) || (!numbered && taken[size_t(number)])) {
-            given = int(std::find(taken.begin() + 1, taken.end(), false) - taken.begin());
-            if (given > MaxCellNumber) {
-                ShowCellNotInserted();
-                continue;
-            }
-            taken[size_t(given)] = true;
-        }
-        if (number == 0)
-            number = given;
-        // Without its name line too, the cell has a new cell's name.
-        if (!numbered && !section.Lines[0].starts_with("NAME="))
-            section.Lines.insert(section.Lines.begin(), "NAME=Zelle " + std::to_string(given));
-        ShowStrayLines(section.Stray, given);
-        ReadCellAt(CellCount(), number, given, section.Lines);
-        if (!numbered)
-            ShowError(QString::fromUtf8("Falsche Zellen-ID in %1! Die Zelle erh\xC3\xA4lt die "
-                                        "Nummer %2.")
-                          .arg(fileName)
-                          .arg(given));
-        else if (given != number)
-            ShowCellMoved(number, given);
     }
+    for (const QString& note : notes)
+        ShowWarning(note);
+    report.Tell();
+    damaged.Tell();
+    return true;
 }
 
-bool TQuendalModel::ReadCellAt(int index, int number, int given, const TLines& lines) {
-    // Undo reads back what the user was told of.
-    const bool report = !TReadBackScope::Active();
+int TQuendalModel::ReadCellSection(TSection& section, std::vector<bool>& taken,
+                                   const std::unordered_set<std::string>& tableNames,
+                                   TDamagedTables& damaged) {
+    int number = 0;
+    if (section.Lines.empty() || !ReadCellNumber(section.Lines[0], number))
+        return 0;
+    // Two cells of one number would be one to every operation by number: the second takes a
+    // number that no cell of the file names.
+    int given = number;
+    if (FindCell(number)) {
+        given = int(std::find(taken.begin() + 1, taken.end(), false) - taken.begin());
+        if (given > MaxCellNumber) {
+            ShowCellNotInserted();
+            return 0;
+        }
+        taken[size_t(given)] = true;
+    }
+    if (!section.Ended)
+        TReadReport::Cell(given, QStringLiteral("Fehlendes #CELL_END in Zelle %1!").arg(given),
+                          false);
+    ShowStrayLines(section.Stray, given);
+    for (TLines& tableLines : section.Tables) {
+        TSection table;
+        table.Lines = std::move(tableLines);
+        table.Ended = true;
+        const QString name = !table.Lines.empty() && table.Lines[0].starts_with("Name=")
+                                 ? MessageQuote(table.Lines[0].substr(5))
+                                 : QString();
+        AddReadTable(ReadTable(std::move(table), tableNames, damaged));
+        TReadReport::Cell(given, QString::fromUtf8("Die Tabelle %1 stand in Zelle %2 und wurde "
+                                                   "als Tabelle des Projekts gelesen!")
+                                     .arg(name)
+                                     .arg(given));
+    }
+    // A section of the number line alone creates nothing.
+    if (section.Lines.size() <= 1)
+        return 0;
+    std::string renamed;
+    ReadCellAt(CellCount(), number, given, section.Lines, &renamed);
+    if (given != number || !renamed.empty())
+        TReadReport::Cell(given, CellMovedText(number, given, renamed), false);
+    return given;
+}
+
+bool TQuendalModel::ReadCellAt(int index, int number, int given, const TLines& lines,
+                               std::string* renamed) {
+    TReadReport report{uint16_t(given)};
     TBlockList* cell = CreateCellAt(index, given);
     if (!cell) {
-        if (report)
-            ShowCellReadError(number);
+        ShowCellReadError(number);
+        report.Tell();
         return false;
     }
     bool read = false;
     bool pushed = false;
-    {
-        // The wires dropped while reading and pushing, told in one message.
-        TDroppedWires dropped{uint16_t(given)};
-        try {
-            // Read under its own number, so that blocks of other cells are told apart as ever;
-            // the messages name the number it ends up in.
-            cell->CellNumber = uint16_t(number);
-            read = cell->LoadFromLines(true, lines, 0, given);
-        } catch (const std::exception&) {
-            read = false;
-        }
-        MoveCellIntoNumber(*cell, given);
-        try {
-            // Pushed also after a failure: the engine holds the page name and what was read.
-            pushed = cell->PushToEngine();
-        } catch (const std::exception&) {
-            pushed = false;
-        }
+    try {
+        // Read under its own number, so that blocks of other cells are told apart as ever;
+        // the messages name the number it ends up in.
+        cell->CellNumber = uint16_t(number);
+        read = cell->LoadFromLines(true, lines, 0, given);
+    } catch (const std::exception&) {
+        read = false;
     }
-    if (report && !(read && pushed))
+    MoveCellIntoNumber(*cell, given);
+    // A name that another cell or a table bears gives way: a jump would not find this cell.
+    if (!IsFreeCellName(*cell)) {
+        cell->Name = FreeCellName(*cell);
+        if (renamed)
+            *renamed = cell->Name;
+    }
+    try {
+        // Pushed also after a failure: the engine holds the page name and what was read.
+        pushed = cell->PushToEngine();
+    } catch (const std::exception&) {
+        pushed = false;
+    }
+    if (!(read && pushed))
         ShowCellReadError(number);
+    report.Tell();
     return read;
 }
 
-void TQuendalModel::ShowCellMoved(int number, int given) {
-    ShowWarning(
-        QString::fromUtf8("Programmzelle %1 ist doppelt vorhanden und erh\xC3\xA4lt die Nummer %2.")
+QString TQuendalModel::CellMovedText(int number, int given, const std::string& renamed) {
+    if (given == number)
+        return QString::fromUtf8("Der Name der Programmzelle %1 ist schon vergeben; sie "
+                                 "erh\xC3\xA4lt den Namen \"%2\".")
             .arg(number)
-            .arg(given));
+            .arg(MessageQuote(renamed));
+    QString text =
+        QString::fromUtf8("Programmzelle %1 ist doppelt vorhanden und erh\xC3\xA4lt die Nummer %2")
+            .arg(number)
+            .arg(given);
+    if (!renamed.empty())
+        text += QStringLiteral(" und den Namen \"%1\"").arg(MessageQuote(renamed));
+    return text + QLatin1Char('.');
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -208,11 +208,16 @@ public:
     TBlockList* CreateCellAt(int index, int number);
     // A cell made at that position from a cell text with its header, which is read under the
     // text's number; when another cell has that number, the cell with its blocks and wires
-    // takes the free number given. A failed read is told, unless undo reads the cell back.
-    // False when the text was not read whole or the cell could not be made.
-    bool ReadCellAt(int index, int number, int given, const TLines& lines);
-    // The message that a cell read took another number than its own, told after the read.
-    static void ShowCellMoved(int number, int given);
+    // takes the free number given. A name another cell or a table bears gives way to a free one
+    // (renamed, when given, is set to it). A failed read is told, unless undo reads the cell
+    // back. False when the text was not read whole or the cell could not be made.
+    bool ReadCellAt(int index, int number, int given, const TLines& lines,
+                    std::string* renamed = nullptr);
+    // The message that a cell read took another number than its own, or another name.
+    static QString CellMovedText(int number, int given, const std::string& renamed);
+    // The cell's name is no other cell's nor a table's; a name that is, when the cell bears it.
+    bool IsFreeCellName(const TBlockList& cell) const;
+    std::string FreeCellName(const TBlockList& cell) const;
     void InsertNewCell(int index);
     void PasteCell(int index);
     void CopyCell(int sourceNumber, int targetNumber);
@@ -290,25 +295,36 @@ private:
     int PageBefore(int index) const;
     // The undo takes the table and the table-name counter back to the given value.
     void AppendTableWithUndo(std::unique_ptr<TConversionTable> table, uint16_t counter);
-    bool ReadProject(const QString& fileName, const TLines& lines);
-    // The damaged tables of a file or a paste, told in one message when the text is read.
+    // Reads the file's lines; loneCr is the first line a lone CR ended (0: none). The Part's
+    // refusals drop what was read and tell only why.
+    bool ReadProject(const QString& fileName, const TLines& lines, size_t loneCr = 0);
+    // The damaged tables of a file or a paste, told in one message by Tell.
     struct TDamagedTables {
         explicit TDamagedTables(const QString& place) : Place(place) {}
-        TDamagedTables(const TDamagedTables&) = delete;
-        TDamagedTables& operator=(const TDamagedTables&) = delete;
         QString Place; // "in" the file or the clipboard
         QStringList Named;
         bool Unended = false, Repaired = false;
-        ~TDamagedTables();
+        void Tell();
     };
     // The table of a section's lines; one without its name line keeps its lines under a fresh
-    // default name that none of taken is. What it lacked (its start marker, when not started)
-    // goes to damaged; null when the table could not be made, after a message.
+    // default name that none of taken is. What it lacked goes to damaged; null when the table
+    // could not be made, after a message.
     std::unique_ptr<TConversionTable> ReadTable(TSection section,
                                                 const std::unordered_set<std::string>& taken,
-                                                TDamagedTables& damaged, bool started = true);
-    // The next default name that none of taken is; the counter moves past it.
+                                                TDamagedTables& damaged);
+    // Reads a cell's section of the file, with the tables that stand in it, under a number no
+    // cell has (taken are the numbers in use or named by the file); the number it got, or 0
+    // when it created no cell.
+    int ReadCellSection(TSection& section, std::vector<bool>& taken,
+                        const std::unordered_set<std::string>& tableNames, TDamagedTables& damaged);
+    // Appends a table read from the file, numbered.
+    void AddReadTable(std::unique_ptr<TConversionTable> table);
+    // The next default name that none of taken is; the counter moves past it. Every number is
+    // tried once at most: a file may name them all.
     std::string FreshTableName(const std::unordered_set<std::string>& taken);
+    // The next default name no table or cell bears (other than except); the counter moves past
+    // it. False when every one is taken.
+    bool NextDefaultTableName(std::string& name, const TConversionTable* except = nullptr);
     void PumpMessages();
     void SendInputs();
     void TerminalOutput();

@@ -25,6 +25,10 @@ constexpr int MaxLocalNumber = 65534;
 const QString PasteError = QStringLiteral("Fehler bei Daten\xFC"
                                           "bernahme aus der Zwischenablage!");
 
+void ShowNoTableName() {
+    ShowError(QStringLiteral("Es ist kein Tabellenname mehr frei!"));
+}
+
 QString Ansi(const std::string& text) {
     return platform::AnsiToQString(text);
 }
@@ -230,15 +234,13 @@ void TQuendalModel::PasteCell(int index) {
     const TSection text = TakeSection(lines, start, TSectionKind::Cell, true);
     const bool withHeader = !text.Lines.empty() && text.Lines[0] != "#BLOCK_START";
     bool read = false;
-    {
-        TDroppedWires dropped{uint16_t(number)};
-        ShowStrayLines(text.Stray, number);
-        read = cell->LoadFromLines(withHeader, text.Lines, number);
-        cell->Name = name;
-        MoltraneSetPageName(Engine, number, name.c_str());
-        cell->DropDanglingInputs();
-        cell->PushToEngine();
-    }
+    TReadReport report{uint16_t(number)};
+    ShowStrayLines(text.Stray, number);
+    read = cell->LoadFromLines(withHeader, text.Lines, number);
+    cell->Name = name;
+    MoltraneSetPageName(Engine, number, name.c_str());
+    cell->DropDanglingInputs();
+    cell->PushToEngine();
     std::vector<const TBlock*> blocks;
     for (int i = 0; i < cell->Count(); ++i)
         blocks.push_back(cell->Get(i));
@@ -248,6 +250,7 @@ void TQuendalModel::PasteCell(int index) {
         MoltraneRemovePage(Engine, number);
         SimState = state;
     }
+    report.Tell();
     if (!read || finish.dropped)
         ShowError(PasteError);
 }
@@ -325,6 +328,22 @@ bool TQuendalModel::MoveCell(int from, int to) {
     return true;
 }
 
+bool TQuendalModel::IsFreeCellName(const TBlockList& cell) const {
+    return IsUnusedName(&cell, cell.Name, Cells, Tables);
+}
+
+std::string TQuendalModel::FreeCellName(const TBlockList& cell) const {
+    // A new cell's name, else that name with a count: each name in use stops one count at
+    // most, so the search ends.
+    const std::string base = "Zelle " + std::to_string(cell.CellNumber);
+    std::string name = base;
+    for (size_t count = 2;
+         !IsUnusedName(&cell, name, Cells, Tables) && count <= Cells.size() + Tables.size() + 2;
+         ++count)
+        name = base + " (" + std::to_string(count) + ")";
+    return name;
+}
+
 bool TQuendalModel::CheckCellName(int number, std::string& name) const {
     return CheckName(FindCell(number), name, "Zelle ", number, Cells, Tables);
 }
@@ -364,12 +383,18 @@ void TQuendalModel::NewTable(bool internal) {
     if (Refused(*this))
         return;
     const uint16_t counter = TableNameCounter;
-    const std::string name = "Tabelle " + std::to_string(TableNameCounter);
-    ++TableNameCounter;
+    std::string name;
+    if (!NextDefaultTableName(name)) {
+        TableNameCounter = counter;
+        ShowNoTableName();
+        return;
+    }
     std::unique_ptr<TConversionTable> table =
         internal ? TConversionTable::CreateInternal(name) : TConversionTable::CreateExternal(name);
-    if (!internal && !table->SelectExternalFile())
+    if (!internal && !table->SelectExternalFile()) {
+        TableNameCounter = counter;
         return;
+    }
     AppendTableWithUndo(std::move(table), counter);
 }
 
@@ -394,8 +419,32 @@ void TQuendalModel::PasteTable() {
         return;
     }
     TDamagedTables damaged(QStringLiteral("der Zwischenablage"));
-    if (std::unique_ptr<TConversionTable> table = ReadTable(std::move(text), names, damaged))
-        AppendTableWithUndo(std::move(table), counter);
+    std::unique_ptr<TConversionTable> table = ReadTable(std::move(text), names, damaged);
+    damaged.Tell();
+    if (!table)
+        return;
+    // A name in use gives way to a new default name; with none left the paste is refused.
+    std::string name;
+    if (!IsUnusedName(table.get(), table->Name, Tables, Cells) &&
+        !NextDefaultTableName(name, table.get())) {
+        TableNameCounter = counter;
+        ShowNoTableName();
+        return;
+    }
+    if (!name.empty())
+        table->Name = name;
+    AppendTableWithUndo(std::move(table), counter);
+}
+
+bool TQuendalModel::NextDefaultTableName(std::string& name, const TConversionTable* except) {
+    // Each number once: the counter has no more.
+    for (int tried = 0; tried <= 0xFFFF; ++tried) {
+        name = "Tabelle " + std::to_string(TableNameCounter++);
+        if (IsUnusedName(except, name, Tables, Cells))
+            return true;
+    }
+    name.clear();
+    return false;
 }
 
 void TQuendalModel::AppendTableWithUndo(std::unique_ptr<TConversionTable> table, uint16_t counter) {
@@ -417,9 +466,11 @@ void TQuendalModel::InsertTable(std::unique_ptr<TConversionTable> table) {
     RenumberTables();
     SetChanged();
     // A table brought back by undo or pasted keeps its name wherever it lands, as table blocks
-    // refer to it; only a name in use gives way to a new default name.
-    while (!IsUnusedName(inserted, inserted->Name, Tables, Cells))
-        inserted->Name = "Tabelle " + std::to_string(TableNameCounter++);
+    // refer to it; only a name in use gives way to a new default name, where one is left.
+    std::string name;
+    if (!IsUnusedName(inserted, inserted->Name, Tables, Cells) &&
+        NextDefaultTableName(name, inserted))
+        inserted->Name = name;
     NotifyViews(nmTableInserted, inserted->Number);
 }
 
@@ -644,15 +695,16 @@ void TQuendalModel::PasteBlocks(TBlockList* cell, std::vector<TBlock*>& selectio
         ShowError(PasteError);
         return;
     }
-    // Read as the cell reads its blocks, with the same messages, which name this cell; the
-    // wires dropped on the way are told in one.
-    TDroppedWires dropped(cell->CellNumber);
+    // Read as the cell reads its blocks, with the same messages, which name this cell and the
+    // numbers the blocks get in it; told in one box once the blocks are in.
+    TReadReport report(cell->CellNumber);
     size_t index = 0;
     const TSection text = TakeSection(lines, index, TSectionKind::Cell, true);
     ShowStrayLines(text.Stray, cell->CellNumber);
     std::vector<std::unique_ptr<TBlock>> blocks;
     const bool read = ReadBlockSections(text.Lines, 0, Engine, blocks);
     if (blocks.empty()) {
+        report.Tell();
         if (!read)
             ShowError(PasteError);
         return;
@@ -667,6 +719,7 @@ void TQuendalModel::PasteBlocks(TBlockList* cell, std::vector<TBlock*>& selectio
     DropWiresFromOutside(*cell, blocks, true);
     int32_t shift = 0;
     if (!RenumberSharedLocals(*cell, blocks, shift)) {
+        report.Drop();
         ShowTooManyBlocks();
         return;
     }
@@ -710,6 +763,7 @@ void TQuendalModel::PasteBlocks(TBlockList* cell, std::vector<TBlock*>& selectio
         cell->Add(std::move(block));
     }
     cell->PushToEngine();
+    report.Tell();
     // What the engine refuses takes the whole paste back: the cell stays as it was.
     if (!EngineTookAll(selection)) {
         for (const TBlock* block : selection)

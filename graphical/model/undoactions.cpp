@@ -90,11 +90,12 @@ bool TDeleteCellUndoAction::UndoAction(TModel* model, bool isRedo) {
     int number = CellNumber;
     if (project->FindCell(number) && !project->NextFreeCellNumber(number))
         return false;
-    const bool ok = project->ReadCellAt(Position, CellNumber, number, Lines);
+    std::string renamed;
+    const bool ok = project->ReadCellAt(Position, CellNumber, number, Lines, &renamed);
     if (!project->FindCell(number))
         return false;
-    if (number != CellNumber)
-        TQuendalModel::ShowCellMoved(CellNumber, number);
+    if (number != CellNumber || !renamed.empty())
+        ShowWarning(TQuendalModel::CellMovedText(CellNumber, number, renamed));
     // The redo removes the cell that came back.
     CellNumber = uint16_t(number);
     project->NotifyViews(nmCellInserted, CellNumber);

@@ -14,6 +14,7 @@
 
 #include "framework/model.h"
 #include "graphical/model/block.h"
+#include "graphical/model/projecttext.h"
 #include "platform/qt/dialogs.h"
 
 namespace fixture {
@@ -156,6 +157,12 @@ inline QStringList MessageBoxTexts(const platform::DialogRecorder& recorder) {
     for (const auto& box : recorder.Boxes())
         texts << box.text;
     return texts;
+}
+
+// The one box that tells what reading a cell mended, when it is more than one thing.
+inline QString CellBox(int cell, const QStringList& items) {
+    return QStringLiteral("Beim Lesen von Zelle %1 (%2 Meldungen):\r").arg(cell).arg(items.size()) +
+           items.join(QLatin1Char('\r'));
 }
 
 // Records every notification a model sends.

@@ -11,6 +11,7 @@
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/blocklist.h"
 #include "graphical/model/graphblock.h"
+#include "graphical/tests/projectfixture.h"
 #include "platform/qt/dialogs.h"
 
 namespace {
@@ -273,12 +274,13 @@ private slots:
     void headerWithoutItsNameLineKeepsTheBlocks() {
         platform::DialogRecorder recorder;
         const TLines whole = WholeSaved();
+        // A copy of the number line is passed over and told.
         for (const TLines& header : {TLines{"ID=1"}, TLines{"ID=1", "ID=1", "NAME=Haupt=Zelle"}}) {
             TLines text = header;
             text.insert(text.end(), SampleCell.begin() + 2, SampleCell.end());
             bool read = true;
             const TLines saved = SavedAfterLoad(engine_, text, read);
-            QVERIFY(!read);
+            QCOMPARE(read, header.size() > 1);
             QCOMPARE(TLines(saved.begin() + 3, saved.end()),
                      TLines(whole.begin() + 3, whole.end()));
         }
@@ -507,7 +509,7 @@ private slots:
                              .arg(id)
                              .arg(local)
                              .arg(cell);
-            return texts;
+            return QStringList{fixture::CellBox(cell, texts)};
         };
 
         // Every block is kept; the valid numbers stay, the others take free ones behind them.
@@ -563,13 +565,15 @@ private slots:
         QVERIFY(cell.LoadFromLines(true, text, 0));
         // The wires dropped are told in one message.
         QCOMPARE(BoxTexts(recorder),
-                 (QStringList{QString::fromUtf8("Ungültige Block-ID: ID=65537! Der Block "
-                                                "erhält die Nummer 2 in Zelle 1."),
-                              QString::fromUtf8("Ungültige Block-ID: ID=131075! Der Block "
-                                                "erhält die Nummer 3 in Zelle 1."),
-                              QString::fromUtf8("In Zelle 1 wurden 2 ungültige Verbindungen "
-                                                "entfernt:\rBlock 4, Eingang 00\rBlock 4, "
-                                                "Eingang 03")}));
+                 QStringList{fixture::CellBox(
+                     1, {QString::fromUtf8("Ungültige Block-ID: ID=65537! Der Block erhält die "
+                                           "Nummer 2 in Zelle 1."),
+                         QString::fromUtf8("Ungültige Block-ID: ID=131075! Der Block erhält die "
+                                           "Nummer 3 in Zelle 1."),
+                         QString::fromUtf8("Block 4 in Zelle 1: ungültige Verbindung an Eingang "
+                                           "00 entfernt!"),
+                         QString::fromUtf8("Block 4 in Zelle 1: ungültige Verbindung an Eingang "
+                                           "03 entfernt!")})});
         // Block 1 twice: its wire could come from either. The block of cell 2 is the only one
         // of its ID: its wire follows it.
         const TBlock* sum = cell.FindBlock(Id(1, 4));

@@ -9,6 +9,7 @@
 #include "framework/utils.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/graphblock.h"
+#include "graphical/model/projecttext.h"
 #include "platform/qt/dialogs.h"
 
 namespace {
@@ -39,7 +40,7 @@ template <class Block> std::unique_ptr<Block> LoadBlock(const TLines& lines, boo
     ParseInt(lines.at(1).substr(3), id);
     auto block = std::make_unique<Block>(id, nullptr);
     size_t index = 2;
-    const bool read = block->LoadFromLines(lines, index);
+    const bool read = block->LoadFromLines(lines, index, lines.size());
     if (ok)
         *ok = read;
     return block;

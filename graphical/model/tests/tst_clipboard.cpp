@@ -231,11 +231,17 @@ private slots:
         QCOMPARE(
             paste({"Kasten"}),
             (QStringList{QStringLiteral("Falscher Blockbeginn in Zeile:\rKasten"), cellError}));
-        QCOMPARE(
-            paste({"#BLOCK_START", "GraphBlock", "ID=x", "0,0,60,20", "TYPE=700", "#BLOCK_END"}),
-            (QStringList{QString::fromUtf8("Ungültige Block-ID: ID=x!"), cellError}));
+        QCOMPARE(paste({"#BLOCK_START", "GraphBlock", "ID=x", "#BLOCK_END"}),
+                 (QStringList{QString::fromUtf8("Ungültige Block-ID: ID=x!"), cellError}));
         QCOMPARE(TextOf(*model_), before);
         QCOMPARE(model_->UndoCount(), 0);
+        // A block whose number line does not read is kept under a free number.
+        const QStringList told =
+            paste({"#BLOCK_START", "GraphBlock", "ID=x", "0,0,60,20", "TYPE=700", "#BLOCK_END"});
+        QCOMPARE(selection.size(), size_t(1));
+        QCOMPARE(told, QStringList{QString::fromUtf8("Ungültige Block-ID: ID=x! Der Block erhält "
+                                                     "die Nummer %1 in Zelle 2.")
+                                       .arg(selection[0]->LocalNumber())});
 
         // The blocks read before a bad one are pasted; the bad one is named.
         TLines text = GraphBlock({Id(1, 1), 700, {"3"}, {}, 10, 10});
@@ -253,7 +259,7 @@ private slots:
                  QStringList{QStringLiteral("Unbekannter Blocktyp 9999!")});
         QCOMPARE(selection.size(), size_t(1));
         QVERIFY(!static_cast<TGraphBlock*>(selection[0])->InEngine);
-        QCOMPARE(cell->Count(), 5);
+        QCOMPARE(cell->Count(), 6);
         QVERIFY(EngineOk());
         // A parameter the engine refuses takes the paste back, and the failure is told.
         QCOMPARE(paste(GraphBlock({Id(1, 1), 101, {"99999999999"}, {}, 10, 10})),
@@ -439,12 +445,13 @@ private slots:
         untyped.erase(std::find(untyped.begin(), untyped.end(), "TYPE=104"));
         text.insert(text.end(), untyped.begin(), untyped.end());
         const auto told = [](int cell) {
-            return QStringList{
-                QString::fromUtf8("Überzähliges #TABLE_START in Zelle %1 übergangen!").arg(cell),
-                QStringLiteral("Block 8 in Zelle %1 hat keinen Blocktyp!").arg(cell),
-                QString::fromUtf8("Block 9 in Zelle %1 hatte unvollständige Koordinaten und "
-                                  "wurde neu platziert!")
-                    .arg(cell)};
+            return QStringList{CellBox(
+                cell,
+                {QString::fromUtf8("Überzähliges #TABLE_START in Zelle %1 übergangen!").arg(cell),
+                 QStringLiteral("Block 8 in Zelle %1 hat keinen Blocktyp!").arg(cell),
+                 QString::fromUtf8("Block 9 in Zelle %1 hatte unvollständige Koordinaten und "
+                                   "wurde neu platziert!")
+                     .arg(cell)})};
         };
         TLines cellText = {"ID=1", "NAME=Neun", ""};
         cellText.insert(cellText.end(), text.begin(), text.end());

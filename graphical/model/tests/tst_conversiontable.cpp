@@ -7,6 +7,7 @@
 
 #include "engine/include/quendal32.h"
 #include "framework/utils.h"
+#include "graphical/model/projecttext.h"
 #include "graphical/model/conversiontable.h"
 #include "platform/qt/dialogs.h"
 

@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(model_->TableNameCounter, uint16_t(5));
         QVERIFY(EngineOk());
         // A pasted name that would split its line gives way as well.
-        CopyLinesToClipboard(TableClipboardFormat, {"Name=Neu\rer", "1"});
+        CopyLinesToClipboard(TableClipboardFormat, {"Name=Neu\ter", "1"});
         model_->PasteTable();
         QCOMPARE(names().last(), QStringLiteral("Tabelle 5"));
         QVERIFY(EngineOk());

@@ -306,23 +306,56 @@ private slots:
         QTest::newRow("no version line")
             << QByteArray("MIRELT Tavrissel plus - project file")
             << QString("%1 hat eine falsche Versionsnummer!").arg(file) << false << false;
-        // A damaged section is told; the file opens with what it holds.
-        QTest::newRow("unknown section")
-            << version + "#CELL_START \r\nID=1\r\n#CELL_END\r\n\r\n"
-            << QString("Falscher Zellenbeginn in %1:\r#CELL_START ").arg(file) << false << true;
-        const QString noId = QString::fromUtf8("Falsche Zellen-ID in %1! Die Zelle erhält die "
-                                               "Nummer 1.")
-                                 .arg(file);
+        // A line between sections that starts none refuses the file: nothing behind it is lost
+        // to a save.
+        const QString section = QStringLiteral("Falscher Zellenbeginn in %1:\r%2");
+        QTest::newRow("unknown section") << version + "#CELL_START \r\nID=1\r\n#CELL_END\r\n\r\n"
+                                         << section.arg(file, "#CELL_START ") << false << false;
+        QTest::newRow("letter behind the head")
+            << version + "Liebe Anna,\r\n\r\nwie geht es dir?\r\nDein Tom\r\n"
+            << section.arg(file, "Liebe Anna,") << false << false;
+        const auto damaged = [](auto&& damage) {
+            TLines lines = TablesAndCells();
+            damage(lines);
+            return Join(lines);
+        };
+        const auto find = [](TLines& lines, const std::string& line, int skip = 0) {
+            auto at = std::find(lines.begin(), lines.end(), line);
+            for (; skip > 0; --skip)
+                at = std::find(at + 1, lines.end(), line);
+            return at;
+        };
+        QTest::newRow("misspelt cell start")
+            << damaged([&](TLines& lines) { *find(lines, "#CELL_START", 1) = "#CELL_BEGIN"; })
+            << section.arg(file, "#CELL_BEGIN") << false << false;
+        QTest::newRow("lost cell start")
+            << damaged([&](TLines& lines) { lines.erase(find(lines, "#CELL_START", 1)); })
+            << section.arg(file, "ID=2") << false << false;
+        QTest::newRow("lost table start")
+            << damaged([&](TLines& lines) { lines.erase(find(lines, "#TABLE_START", 1)); })
+            << section.arg(file, "Name=Extern") << false << false;
+        QTest::newRow("block lines between sections") << damaged([&](TLines& lines) {
+            lines.insert(find(lines, "#CELL_START"), {"GraphBlock", "TYPE=5", "#BLOCK_END"});
+        }) << section.arg(file, "GraphBlock") << false << false;
+        const QString noId = QStringLiteral("Falsche Zellen-ID in %1!").arg(file);
         QTest::newRow("no ID line") << version + "#CELL_START\r\nNAME=x\r\n#CELL_END\r\n"
-                                    << noId << false << true;
+                                    << noId << false << false;
         QTest::newRow("ID not a number")
             << version + "#CELL_START\r\nID=zwei\r\nNAME=x\r\n#CELL_END\r\n"
-            << noId << false << true;
+            << noId << false << false;
         QTest::newRow("ID out of range")
             << version + "#CELL_START\r\nID=65535\r\nNAME=x\r\n#CELL_END\r\n"
-            << noId << false << true;
+            << noId << false << false;
         QTest::newRow("ID lower case") << version + "#CELL_START\r\nid=2\r\nNAME=x\r\n#CELL_END\r\n"
-                                       << noId << false << true;
+                                       << noId << false << false;
+        QTest::newRow("cell without its header") << damaged([&](TLines& lines) {
+            const auto at = find(lines, "ID=2");
+            lines.erase(at, at + 2);
+        }) << noId << false << false;
+        // The file's last line is not read, whatever it holds.
+        for (const char* last : {"Ende", "#CELL_START", "#TABLE_START", "TYPE=5"})
+            QTest::newRow(qPrintable(QString("last line %1").arg(last)))
+                << damaged([](TLines&) {}) + last << QString() << false << true;
     }
 
     void loadErrors() {
@@ -335,9 +368,15 @@ private slots:
         QVERIFY(WriteFile(path, text));
         TQuendalModel model;
         QCOMPARE(model.LoadFromFile(path), opens);
-        QCOMPARE(MessageBoxTexts(recorder), QStringList{message});
-        QCOMPARE(recorder.Beeps().size(), size_t(1));
+        QCOMPARE(MessageBoxTexts(recorder),
+                 message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(recorder.Beeps().size(), size_t(message.isEmpty() ? 0 : 1));
         QCOMPARE(model.FileName().isEmpty(), clearsName);
+        QCOMPARE(ReadFile(path), text);
+        if (opens) {
+            QCOMPARE(model.TableCount(), 2);
+            QCOMPARE(model.CellCount(), 2);
+        }
     }
 
     void missingFileIsReported() {
@@ -399,9 +438,10 @@ private slots:
         AppendCell(project, SecondCell());
         TQuendalModel model;
         QVERIFY(Load(model, project));
-        const QStringList boxes = MessageBoxTexts(recorder);
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes.last(), QStringLiteral("Fehler beim Lesen der Programmzelle 7!"));
+        QCOMPARE(
+            MessageBoxTexts(recorder),
+            QStringList{CellBox(7, {QStringLiteral("Unbekannter Blocktyp 4242!"),
+                                    QStringLiteral("Fehler beim Lesen der Programmzelle 7!")})});
         QCOMPARE(model.CellCount(), 2);
         QCOMPARE(model.GetCell(0)->CellNumber, uint16_t(7));
         QCOMPARE(model.GetCell(1)->Count(), 3);
@@ -434,8 +474,9 @@ private slots:
             TQuendalModel model;
             QVERIFY(Load(model, damaged, "typ.mtp"));
             QCOMPARE(MessageBoxTexts(recorder),
-                     (QStringList{QStringLiteral("Unbekannter Blocktyp 9999!"),
-                                  QStringLiteral("Fehler beim Lesen der Programmzelle 1!")}));
+                     QStringList{
+                         CellBox(1, {QStringLiteral("Unbekannter Blocktyp 9999!"),
+                                     QStringLiteral("Fehler beim Lesen der Programmzelle 1!")})});
             QCOMPARE(model.GetCell(0)->Count(), 6);
             QVERIFY(EveryWireHasItsSource(model));
             // The failed cell reached the engine with its name: the compile names the real
@@ -453,7 +494,7 @@ private slots:
             model.DeleteCellWithUndo(1);
             model.Undo();
             QCOMPARE(model.GetCell(0)->Count(), 6);
-            QCOMPARE(MessageBoxTexts(recorder).size(), 2);
+            QCOMPARE(MessageBoxTexts(recorder).size(), 1);
         }
 
         // A wire of 30 points is cut to 21; the block keeps its type.
@@ -501,13 +542,13 @@ private slots:
         // Cut inside the second cell, behind its first block.
         const qsizetype second = sample.indexOf("#CELL_START", sample.indexOf("#CELL_END"));
         QTest::newRow("cell") << sample.left(sample.indexOf("#BLOCK_END", second) + 12)
-                              << QStringLiteral("#CELL_END") << 2;
+                              << QStringLiteral("Fehlendes #CELL_END in Zelle 2!") << 2;
         QTest::newRow("table") << QByteArray("MIRELT Tavrissel plus - project file\r\n"
                                              "Version=1.0\r\n1\r\n\r\n#TABLE_START\r\n"
                                              "Name=T\r\n1;2\r\n")
-                               << QStringLiteral("#TABLE_END") << 0;
+                               << QStringLiteral("Fehlendes #TABLE_END in %1!") << 0;
         QTest::newRow("comment") << sample.left(sample.indexOf("#COMMENT_END"))
-                                 << QStringLiteral("#COMMENT_END") << 0;
+                                 << QStringLiteral("Fehlendes #COMMENT_END in %1!") << 0;
     }
 
     void fileCutOffInsideASectionOpensWithWhatItHolds() {
@@ -520,14 +561,14 @@ private slots:
         const QString path = Path("kurz.mtp");
         QCOMPARE(recorder.Boxes().size(), size_t(1));
         QCOMPARE(recorder.Boxes().front().kind, platform::BoxKind::Warning);
-        QCOMPARE(recorder.Boxes().front().text, QString("Fehlendes %1 in %2!").arg(marker, path));
+        QCOMPARE(recorder.Boxes().front().text, QString(marker).replace("%1", path));
         QCOMPARE(model.FileName(), path);
         QCOMPARE(model.CellCount(), cells);
         if (cells > 0) {
             QCOMPARE(model.GetCell(0)->Count(), 6);
             QCOMPARE(model.GetCell(1)->Count(), 1);
             QCOMPARE(model.GetCell(1)->Name, std::string("Nochmal"));
-        } else if (marker == "#TABLE_END") {
+        } else if (marker.contains("#TABLE_END")) {
             QCOMPARE(model.TableCount(), 1);
             QCOMPARE(*model.GetTable(0)->Lines, TLines{"1;2"});
         } else {
@@ -565,19 +606,18 @@ private slots:
         }
     }
 
-    void fileCutOffBehindASectionStartOpens() {
+    void fileCutOffBehindASectionStartOpensQuietly() {
         const QByteArray sample = Addierer();
         const qsizetype second = sample.indexOf("#CELL_START", sample.indexOf("#CELL_END"));
         const QByteArray head = "MIRELT Tavrissel plus - project file\r\nVersion=1.0\r\n1\r\n";
-        for (const auto& [text, marker, cells] :
-             {std::tuple{sample.left(second + 13), "#CELL_END", 1},
-              std::tuple{sample.left(second + 14), "#CELL_END", 1},
-              std::tuple{head + "#TABLE_START", "#TABLE_END", 0}}) {
+        // The last line of a file is not read.
+        for (const auto& [text, cells] :
+             {std::tuple{sample.left(second + 13), 1}, std::tuple{sample.left(second + 14), 1},
+              std::tuple{head + "#TABLE_START", 0}}) {
             platform::DialogRecorder recorder;
             TQuendalModel model;
             QVERIFY(Load(model, text, "ende.mtp"));
-            QCOMPARE(MessageBoxTexts(recorder),
-                     QStringList{QString("Fehlendes %1 in %2!").arg(marker, Path("ende.mtp"))});
+            QCOMPARE(MessageBoxTexts(recorder), QStringList());
             QCOMPARE(model.CellCount(), cells);
         }
     }
@@ -658,7 +698,7 @@ private slots:
     void longLineInAMessageIsCut() {
         platform::DialogRecorder recorder;
         TQuendalModel model;
-        QVERIFY(Load(model, LongLineProject(SectionLine), "lang.mtp"));
+        QVERIFY(!Load(model, LongLineProject(SectionLine), "lang.mtp"));
         QCOMPARE(MessageBoxTexts(recorder),
                  QStringList{QString("Falscher Zellenbeginn in %1:\r%2...")
                                  .arg(Path("lang.mtp"), QString(80, 'x'))});
@@ -724,10 +764,11 @@ private slots:
         pictured.insert(std::find(pictured.begin(), pictured.end(), "#BLOCK_END"),
                         "BmpFile=fehlt.bmp");
         const TLines project = ProjectOf({Cell(1, "Bild", {pictured, untyped})});
-        const QStringList told = {QStringLiteral("Die Bitmapdatei %1 kann nicht geladen werden.")
-                                      .arg(FindBitmapFile(QStringLiteral("fehlt.bmp"))),
-                                  QStringLiteral("Block 2 in Zelle 1 hat keinen Blocktyp!"),
-                                  QStringLiteral("Fehler beim Lesen der Programmzelle 1!")};
+        const QStringList told = {
+            CellBox(1, {QStringLiteral("Die Bitmapdatei %1 kann nicht geladen werden.")
+                            .arg(FindBitmapFile(QStringLiteral("fehlt.bmp"))),
+                        QStringLiteral("Block 2 in Zelle 1 hat keinen Blocktyp!"),
+                        QStringLiteral("Fehler beim Lesen der Programmzelle 1!")})};
         platform::DialogRecorder recorder;
         for (int open = 0; open < 2; ++open) {
             recorder.Clear();
@@ -823,12 +864,6 @@ private slots:
                                         << QString::fromUtf8("Überzähliges #TABLE_START in "
                                                              "Zelle 5 übergangen!")
                                         << 0;
-        TLines behindStart = ProjectOf({FirstCell(), SecondCell()});
-        behindStart.insert(std::find(behindStart.begin(), behindStart.end(), "ID=2"),
-                           "#TABLE_START");
-        QTest::newRow("behind the cell start")
-            << Join(behindStart)
-            << QString::fromUtf8("Überzähliges #TABLE_START in Zelle 2 übergangen!") << 0;
         // A cell that lost its end before a real table keeps both; a cell start starts a cell.
         for (const bool table : {true, false}) {
             TLines unended = ProjectOf({FirstCell(), SecondCell()});
@@ -837,8 +872,7 @@ private slots:
                 unended.insert(end, {"#TABLE_START", "Name=T", "1 1", "#TABLE_END", ""});
             QTest::newRow(table ? "real table behind a cell without end"
                                 : "cell behind a cell without end")
-                << Join(unended) << QStringLiteral("Fehlendes #CELL_END in %1!").arg(Path("p.mtp"))
-                << int(table);
+                << Join(unended) << QStringLiteral("Fehlendes #CELL_END in Zelle 5!") << int(table);
         }
     }
 
@@ -905,13 +939,6 @@ private slots:
             << damaged(rect, {"110,10,170"})
             << QString::fromUtf8(
                    "Block 2 in Zelle 5 hatte unvollständige Koordinaten und behält seinen Platz!");
-        TLines joined = FirstCell();
-        const auto at = std::find(joined.begin(), joined.end(), rect);
-        *at += "\r" + *(at + 1);
-        joined.erase(at + 1);
-        QTest::newRow("lone CR between rectangle and wire")
-            << Join(ProjectOf({joined, SecondCell()}))
-            << QStringLiteral("Block 2 in Zelle 5: einzelnes CR als Zeilenende gelesen!");
         TLines unended = FirstCell();
         const auto param = std::find(unended.begin(), unended.end(), "#DLLDATA_END");
         *param = "BmpFile=bild.bmp";
@@ -1017,30 +1044,57 @@ private slots:
             << intact;
         QTest::newRow("cell end twice")
             << project([&](TLines& lines) { lines.insert(find(lines, "#CELL_END"), "#CELL_END"); })
-            << QStringList() << intact;
-        QTest::newRow("lost cell start")
-            << project([&](TLines& lines) { lines.erase(find(lines, "#CELL_START", 1)); })
-            << QStringList{QStringLiteral("Fehlendes #CELL_START in %1!")} << intact;
-        QTest::newRow("lost table start")
-            << project([&](TLines& lines) { lines.erase(find(lines, "#TABLE_START", 1)); })
-            << QStringList{QString::fromUtf8("Beschädigte Tabellen in %1 wurden mit allen Zeilen "
-                                             "gelesen:\rExtern (ohne #TABLE_START)")}
+            << QStringList{QString::fromUtf8("Überzähliges #CELL_END in Zelle 5 übergangen!")}
             << intact;
-        const QStringList noId{
-            QString::fromUtf8("Falsche Zellen-ID in %1! Die Zelle erhält die Nummer 2.")};
-        QTest::newRow("cell without its number line")
-            << project([&](TLines& lines) { lines.erase(find(lines, "ID=2")); }) << noId << intact;
-        QTest::newRow("cell number that does not read")
-            << project([&](TLines& lines) { *find(lines, "ID=2") = "ID=zwei"; }) << noId << intact;
-        // Without its name line too, it has a new cell's name.
-        QTest::newRow("cell without its header") << project([&](TLines& lines) {
-            const auto at = find(lines, "ID=2");
-            lines.erase(at, at + 2);
-        }) << noId << project([&](TLines& lines) { *find(lines, "NAME=Ende") = "NAME=Zelle 2"; });
-        QTest::newRow("stray lines between sections") << project([&](TLines& lines) {
-            lines.insert(find(lines, "#CELL_START"), {"GraphBlock", "TYPE=5", "#BLOCK_END"});
-        }) << QStringList{QStringLiteral("Falscher Zellenbeginn in %1:\rGraphBlock")}
-                                                      << intact;
+        // A line end that lost its LF ends the line all the same.
+        const auto loneCr = [&](const QByteArray& from, const QByteArray& to) {
+            QByteArray text = intact;
+            const qsizetype at = text.indexOf(from);
+            text.replace(at, from.size(), to);
+            const qsizetype cr = at + to.indexOf('\r');
+            return std::pair{text, QStringList{QStringLiteral("In %1 endet Zeile ") +
+                                               QString::number(text.left(cr).count('\n') + 1) +
+                                               QStringLiteral(" mit einem einzelnen CR; es wurde "
+                                                              "als Zeilenende gelesen!")}};
+        };
+        for (const auto& [name, from, to] :
+             {std::tuple{"lone CR between cells", "#CELL_END\r\n\r\n#CELL_START",
+                         "#CELL_END\r#CELL_START"},
+              std::tuple{"lone CR behind a cell start", "#CELL_START\r\nID=2", "#CELL_START\rID=2"},
+              std::tuple{"lone CR behind a table start", "#TABLE_START\r\nName=Extern",
+                         "#TABLE_START\rName=Extern"}}) {
+            const auto [text, told] = loneCr(from, to);
+            QTest::newRow(name) << text << told << intact;
+        }
+        // A table in a cell, with the cell's end behind it, is the project's; the blocks behind
+        // it stay in the cell.
+        const TLines table = {"#TABLE_START", "Name=Innen", "1 1", "#TABLE_END"};
+        QTest::newRow("table inside a cell")
+            << project([&](TLines& lines) {
+                   lines.insert(find(lines, "#BLOCK_START", 1), table.begin(), table.end());
+               })
+            << QStringList{QString::fromUtf8("Die Tabelle Innen stand in Zelle 5 und wurde als "
+                                             "Tabelle des Projekts gelesen!")}
+            << project([&](TLines& lines) {
+                   const auto at = find(lines, "#CELL_START");
+                   lines.insert(lines.insert(at, ""), table.begin(), table.end());
+               });
+        QTest::newRow("block number that does not read")
+            << project([&](TLines& lines) { *find(lines, "ID=327682") = "ID=327682 "; })
+            << QStringList{QString::fromUtf8("Ungültige Block-ID: ID=327682 ! Der Block erhält "
+                                             "die Nummer 2 in Zelle 5.")}
+            << intact;
+        QTest::newRow("empty line before the cell's name")
+            << project([&](TLines& lines) { lines.insert(find(lines, "NAME=Ende"), ""); })
+            << QStringList{QString::fromUtf8("Leere Zeile vor dem Namen der Zelle 2 übergangen!")}
+            << intact;
+        QTest::newRow("table name line twice")
+            << project(
+                   [&](TLines& lines) { lines.insert(find(lines, "Name=Extern"), "Name=Extern"); })
+            << QStringList{QString::fromUtf8("Beschädigte Tabellen in %1 wurden mit allen Zeilen "
+                                             "gelesen:\rExtern (überzähliges Name=Extern "
+                                             "übergangen)")}
+            << intact;
     }
 
     void damagedSectionLineStaysLocal() {
@@ -1083,9 +1137,12 @@ private slots:
         const TLines second = Cell(1, "Zwei", {GraphBlock({Id(3, 1), 700, {"2"}, {}, 10, 10})});
         TQuendalModel model;
         QVERIFY(Load(model, ProjectOf({first, second})));
-        QCOMPARE(MessageBoxTexts(recorder).first(),
-                 QString::fromUtf8("Ungültige Block-ID: ID=196609! Der Block erhält die Nummer 1 "
-                                   "in Zelle 2."));
+        QCOMPARE(MessageBoxTexts(recorder),
+                 QStringList{CellBox(
+                     2, {QString::fromUtf8("Ungültige Block-ID: ID=196609! Der Block erhält die "
+                                           "Nummer 1 in Zelle 2."),
+                         QString::fromUtf8("Programmzelle 1 ist doppelt vorhanden und erhält "
+                                           "die Nummer 2.")})});
         QCOMPARE(model.GetCell(1)->Get(0)->ID, Id(2, 1));
     }
 
@@ -1169,13 +1226,16 @@ private slots:
         QVERIFY(Load(model, project));
         QCOMPARE(MessageBoxTexts(recorder),
                  QStringList{QString::fromUtf8(
-                     "Programmzelle 2 ist doppelt vorhanden und erhält die Nummer 1.")});
+                     "Programmzelle 2 ist doppelt vorhanden und erhält die Nummer 1 und den "
+                     "Namen \"Zelle 1\".")});
         QCOMPARE(model.CellCount(), 4);
         const QByteArray loaded = Compile(model.Engine);
         QVERIFY2(!loaded.startsWith("failed"), loaded.constData());
 
         // The pages stand in file order, the renumbered one in its place.
-        ReferenceEngine reference({SecondCell(), FirstCell(), SecondCell(1), third});
+        TLines renamed = SecondCell(1);
+        *std::find(renamed.begin(), renamed.end(), "NAME=Ende") = "NAME=Zelle 1";
+        ReferenceEngine reference({SecondCell(), FirstCell(), renamed, third});
         QVERIFY(reference.pushed);
         QCOMPARE(Compile(reference.engine), loaded);
     }
@@ -1194,10 +1254,11 @@ private slots:
         platform::DialogRecorder recorder;
         TQuendalModel model;
         QVERIFY(Load(model, ProjectOf({Cell(1, "Eins", {limit, low, beyond, wired})})));
-        const QStringList told = {
-            QString::fromUtf8(
-                "Block 3 in Zelle 1 lag außerhalb der Zelle und wurde neu platziert!"),
-            QString::fromUtf8("Block 4 in Zelle 1: ungültige Verbindung an Eingang 00 entfernt!")};
+        const QStringList told = {CellBox(
+            1,
+            {QString::fromUtf8("Block 4 in Zelle 1: ungültige Verbindung an Eingang 00 entfernt!"),
+             QString::fromUtf8(
+                 "Block 3 in Zelle 1 lag außerhalb der Zelle und wurde neu platziert!")})};
         QCOMPARE(MessageBoxTexts(recorder), told);
         for (int i = 0; i < model.GetCell(0)->Count(); ++i)
             QVERIFY(model.GetCell(0)->Get(i)->Rect.Bottom <= MaxCellCoordinate &&
@@ -1211,21 +1272,27 @@ private slots:
         QCOMPARE(ReadFile(Path("p.mtp")), saved);
     }
 
-    void secondCellOfOneNameBearsNoDefaultPageName() {
-        // The engine gives the name to the first page alone; the second page keeps no name
-        // of its past, so no jump reaches it by one.
-        const auto named = [](int number) {
-            return Cell(number, "Doppelt",
+    void secondCellOfOneNameGetsAFreeName() {
+        // Names are compared as the tree's rename does, letter case aside; the jump reaches the
+        // cell under its new name.
+        const auto named = [](int number, const std::string& name) {
+            return Cell(number, name,
                         {GraphBlock({Id(number, 1), 700, {"1"}, {}, 10, 10}),
                          GraphBlock({Id(number, 2), 104, {"1"}, {Id(number, 1)}, 110, 10})});
         };
         const TLines jump =
             Cell(3, "Sprung", {GraphBlock({Id(3, 1), 1000, {"Zelle 2"}, {}, 10, 10})});
+        platform::DialogRecorder recorder;
         TQuendalModel model;
-        QVERIFY(Load(model, ProjectOf({named(1), named(2), jump})));
-        QVERIFY(Compile(model.Engine).startsWith("failed"));
-        QVERIFY(model.RenameCellWithUndo(2, "Zelle 2"));
-        QVERIFY(!Compile(model.Engine).startsWith("failed"));
+        QVERIFY(Load(model, ProjectOf({named(1, "Doppelt"), named(2, "DOPPELT"), jump})));
+        QCOMPARE(MessageBoxTexts(recorder),
+                 QStringList{QString::fromUtf8("Der Name der Programmzelle 2 ist schon vergeben; "
+                                               "sie erhält den Namen \"Zelle 2\".")});
+        QCOMPARE(model.FindCell(2)->Name, std::string("Zelle 2"));
+        const QByteArray compiled = Compile(model.Engine);
+        QVERIFY2(!compiled.startsWith("failed"), compiled.constData());
+        QVERIFY(model.Save());
+        SavedReopensQuietly(model);
     }
 
     void saveWithoutNameFails() {

@@ -1,0 +1,109 @@
+// What the damage harness takes for told, refused, lost and renamed.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "bench/model/project_sections.h"
+
+namespace {
+
+TLines Project(const std::string& cell, const std::string& name, bool second = true) {
+    TLines lines = {"MIRELT Tavrissel plus - project file",
+                    "Version=1.0",
+                    "1",
+                    "",
+                    "#CELL_START",
+                    "ID=" + cell,
+                    "NAME=" + name,
+                    "",
+                    "#BLOCK_START",
+                    "TextBlock",
+                    "ID=" + std::to_string(std::stoi(cell) * 65536 + 1),
+                    "10,10,60,30",
+                    "eins",
+                    "#BLOCK_END",
+                    ""};
+    if (second) {
+        lines.insert(lines.end(), {"#BLOCK_START", "TextBlock",
+                                   "ID=" + std::to_string(std::stoi(cell) * 65536 + 2),
+                                   "10,50,60,70", "zwei", "#BLOCK_END", ""});
+    }
+    lines.insert(lines.end(), {"#CELL_END", ""});
+    return lines;
+}
+
+fuzz::Damage Undamaged(const TLines& text) {
+    fuzz::Damage damage{text,
+                        std::vector<size_t>(text.size()),
+                        std::vector<bool>(text.size()),
+                        std::vector<bool>(text.size()),
+                        {},
+                        {}};
+    std::iota(damage.origin.begin(), damage.origin.end(), size_t(0));
+    return damage;
+}
+
+fuzz::Losses Compare(const TLines& saved, const QStringList& messages) {
+    const TLines text = Project("1", "Ziel");
+    return fuzz::Compare(text, fuzz::ReadLayout(text), Undamaged(text), saved, messages);
+}
+
+TEST(ProjectSections, ToldRefusedLostAndRenamed) {
+    const QString file = QStringLiteral("/tmp/eins.mtp");
+    // Only the Part's refusals, for this file.
+    EXPECT_EQ(fuzz::RefusalOf(QString::fromUtf8("/tmp/eins.mtp ist keine g\xC3\xBCltige "
+                                                "Projektdatei!"),
+                              file),
+              fuzz::Refusal::NoProject);
+    EXPECT_EQ(fuzz::RefusalOf(QStringLiteral("Falscher Zellenbeginn in /tmp/eins.mtp:\rx"), file),
+              fuzz::Refusal::CellStart);
+    EXPECT_EQ(fuzz::RefusalOf(QStringLiteral("Falsche Zellen-ID in /tmp/eins.mtp!"), file),
+              fuzz::Refusal::CellId);
+    EXPECT_EQ(fuzz::RefusalOf(QStringLiteral("Falsche Zellen-ID in /tmp/eins.mtp! Die Zelle "
+                                             "erh\u00e4lt die Nummer 2."),
+                              file),
+              fuzz::Refusal::None);
+
+    // A cell by the first "Zelle N" of a message, not by a quoted line or a later item.
+    const fuzz::Told told({QStringLiteral("Fehlendes #CELL_END in /tmp/eins.mtp!"),
+                           QStringLiteral("Falscher Blockbeginn in Zeile:\rNAME=Zelle 3"),
+                           QStringLiteral("In Zelle 5 wurde beim Lesen ausgebessert:\rBlock 1 "
+                                          "aus Zelle 7"),
+                           QStringLiteral("Zelle 2 ist doppelt vorhanden und erh\u00e4lt die "
+                                          "Nummer 9."),
+                           QStringLiteral("Tabelle 10 (ohne Namen)")});
+    EXPECT_TRUE(told.Cell(5));
+    for (const int cell : {3, 4, 7, 9})
+        EXPECT_FALSE(told.Cell(cell)) << cell;
+    EXPECT_TRUE(told.Cell(9, 2));
+    EXPECT_FALSE(told.Cell(9, 6));
+    EXPECT_TRUE(told.Table("Tabelle 10"));
+    EXPECT_FALSE(told.Table("Tabelle 1"));
+
+    // A lost block is told by a message that names its cell, not by one that names the file.
+    const TLines lost = Project("1", "Ziel", false);
+    EXPECT_EQ(Compare(lost, {QStringLiteral("Fehlendes #CELL_END in /tmp/eins.mtp!")}).silentBlocks,
+              1);
+    const fuzz::Losses told1 =
+        Compare(lost, {QStringLiteral("In Zelle 1 wurde beim Lesen ausgebessert:\rBlock 2")});
+    EXPECT_EQ(told1.lostBlocks, 1);
+    EXPECT_EQ(told1.silentBlocks, 0);
+
+    // A cell renumbered and renamed is found by its blocks; the change needs a message.
+    const TLines moved = Project("2", "Ziel 2");
+    const fuzz::Losses silent = Compare(moved, {});
+    EXPECT_EQ(silent.lostBlocks, 0);
+    EXPECT_EQ(silent.silentRenamed, 1);
+    EXPECT_EQ(Compare(moved, {QStringLiteral("Zelle 1 ist doppelt vorhanden und erh\u00e4lt die "
+                                             "Nummer 2 und den Namen \"Ziel 2\".")})
+                  .silentRenamed,
+              0);
+
+    // Nothing of a refused file is lost.
+    const fuzz::Losses refused = Compare({}, {});
+    EXPECT_EQ(refused.refused, 1);
+    EXPECT_EQ(refused.refusedBlocks, 2);
+    EXPECT_EQ(refused.lostBlocks, 0);
+}
+
+} // namespace

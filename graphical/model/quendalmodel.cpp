@@ -392,9 +392,10 @@ TQuendalModel::ReadTable(TSection section, const std::unordered_set<std::string>
     }
 }
 
-void TQuendalModel::AddReadTable(std::unique_ptr<TConversionTable> table) {
+void TQuendalModel::AddReadTable(std::unique_ptr<TConversionTable> table, TNameSet& names) {
     if (!table)
         return;
+    names.Add(table->Name);
     table->Number = uint16_t(Tables.size() + 1);
     Tables.push_back(std::move(table));
 }
@@ -460,6 +461,7 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines, si
     for (const auto& cell : Cells)
         taken[cell->CellNumber] = true;
     const std::unordered_set<std::string> tableNames = TableNamesOfText(lines);
+    TNameSet names = UsedNames();
     for (;;) {
         while (index < lines.size() && lines[index].empty())
             ++index;
@@ -471,7 +473,7 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines, si
         if (line == TableStart) {
             TSection section = TakeSection(lines, index, TSectionKind::Table);
             if (!section.Lines.empty())
-                AddReadTable(ReadTable(std::move(section), tableNames, damaged));
+                AddReadTable(ReadTable(std::move(section), tableNames, damaged), names);
             continue;
         }
         if (line != CellStart)
@@ -489,13 +491,13 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines, si
         TSection section = TakeSection(lines, index, TSectionKind::Cell);
         if (copied)
             AddOnce(section.Stray, CellStart);
-        const int given = ReadCellSection(section, taken, tableNames, damaged);
+        const int given = ReadCellSection(section, taken, tableNames, damaged, names);
         // A cell that stood in it follows it.
         for (TLines& inner : section.Cells) {
             TSection cell;
             cell.Lines = std::move(inner);
             cell.Ended = true;
-            const int innerGiven = ReadCellSection(cell, taken, tableNames, damaged);
+            const int innerGiven = ReadCellSection(cell, taken, tableNames, damaged, names);
             if (given > 0 && innerGiven > 0)
                 TReadReport::Cell(given, QString::fromUtf8("Die Programmzelle %1 stand in Zelle "
                                                            "%2 und wurde dahinter gelesen!")
@@ -512,7 +514,7 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines, si
 
 int TQuendalModel::ReadCellSection(TSection& section, std::vector<bool>& taken,
                                    const std::unordered_set<std::string>& tableNames,
-                                   TDamagedTables& damaged) {
+                                   TDamagedTables& damaged, TNameSet& names) {
     int number = 0;
     if (section.Lines.empty() || !ReadCellNumber(section.Lines[0], number))
         return 0;
@@ -538,7 +540,7 @@ int TQuendalModel::ReadCellSection(TSection& section, std::vector<bool>& taken,
         const QString name = !table.Lines.empty() && table.Lines[0].starts_with("Name=")
                                  ? MessageQuote(table.Lines[0].substr(5))
                                  : QString();
-        AddReadTable(ReadTable(std::move(table), tableNames, damaged));
+        AddReadTable(ReadTable(std::move(table), tableNames, damaged), names);
         TReadReport::Cell(given, QString::fromUtf8("Die Tabelle %1 stand in Zelle %2 und wurde "
                                                    "als Tabelle des Projekts gelesen!")
                                      .arg(name)
@@ -548,14 +550,14 @@ int TQuendalModel::ReadCellSection(TSection& section, std::vector<bool>& taken,
     if (section.Lines.size() <= 1)
         return 0;
     std::string renamed;
-    ReadCellAt(CellCount(), number, given, section.Lines, &renamed);
+    ReadCellAt(CellCount(), number, given, section.Lines, &renamed, &names);
     if (given != number || !renamed.empty())
         TReadReport::Cell(given, CellMovedText(number, given, renamed), false);
     return given;
 }
 
 bool TQuendalModel::ReadCellAt(int index, int number, int given, const TLines& lines,
-                               std::string* renamed) {
+                               std::string* renamed, TNameSet* used) {
     TReadReport report{uint16_t(given)};
     TBlockList* cell = CreateCellAt(index, given);
     if (!cell) {
@@ -575,11 +577,15 @@ bool TQuendalModel::ReadCellAt(int index, int number, int given, const TLines& l
     }
     MoveCellIntoNumber(*cell, given);
     // A name that another cell or a table bears gives way: a jump would not find this cell.
-    if (!IsFreeCellName(*cell)) {
-        cell->Name = FreeCellName(*cell);
+    const TNameSet others = used ? TNameSet() : UsedNames(cell);
+    const TNameSet& taken = used ? *used : others;
+    if (taken.Has(cell->Name)) {
+        cell->Name = FreeCellName(*cell, taken);
         if (renamed)
             *renamed = cell->Name;
     }
+    if (used)
+        used->Add(cell->Name);
     try {
         // Pushed also after a failure: the engine holds the page name and what was read.
         pushed = cell->PushToEngine();

@@ -3,6 +3,7 @@
 // and the simulation driver that runs the compiled program in the engine's simulator.
 #pragma once
 
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,16 @@ public:
         InputQuery;
 };
 
+// Names of cells and tables as they compare: letter case aside.
+class TNameSet {
+public:
+    void Add(const std::string& name);
+    bool Has(const std::string& name) const;
+
+private:
+    QSet<QString> names_;
+};
+
 class TQuendalModel : public TModel {
 public:
     static constexpr int MaxBreakpoints = 50;
@@ -211,13 +222,15 @@ public:
     // takes the free number given. A name another cell or a table bears gives way to a free one
     // (renamed, when given, is set to it). A failed read is told, unless undo reads the cell
     // back. False when the text was not read whole or the cell could not be made.
+    // used, when given, holds the names in use and takes the cell's.
     bool ReadCellAt(int index, int number, int given, const TLines& lines,
-                    std::string* renamed = nullptr);
+                    std::string* renamed = nullptr, TNameSet* used = nullptr);
     // The message that a cell read took another number than its own, or another name.
     static QString CellMovedText(int number, int given, const std::string& renamed);
-    // The cell's name is no other cell's nor a table's; a name that is, when the cell bears it.
-    bool IsFreeCellName(const TBlockList& cell) const;
-    std::string FreeCellName(const TBlockList& cell) const;
+    // The names the cells and tables bear, but for the one given.
+    TNameSet UsedNames(const void* except = nullptr) const;
+    // A name for the cell that none of used is: a new cell's, else that with a count.
+    static std::string FreeCellName(const TBlockList& cell, const TNameSet& used);
     void InsertNewCell(int index);
     void PasteCell(int index);
     void CopyCell(int sourceNumber, int targetNumber);
@@ -316,9 +329,10 @@ private:
     // cell has (taken are the numbers in use or named by the file); the number it got, or 0
     // when it created no cell.
     int ReadCellSection(TSection& section, std::vector<bool>& taken,
-                        const std::unordered_set<std::string>& tableNames, TDamagedTables& damaged);
-    // Appends a table read from the file, numbered.
-    void AddReadTable(std::unique_ptr<TConversionTable> table);
+                        const std::unordered_set<std::string>& tableNames, TDamagedTables& damaged,
+                        TNameSet& names);
+    // Appends a table read from the file, numbered; names takes its name.
+    void AddReadTable(std::unique_ptr<TConversionTable> table, TNameSet& names);
     // The next default name that none of taken is; the counter moves past it. Every number is
     // tried once at most: a file may name them all.
     std::string FreshTableName(const std::unordered_set<std::string>& taken);

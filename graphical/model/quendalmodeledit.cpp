@@ -328,18 +328,32 @@ bool TQuendalModel::MoveCell(int from, int to) {
     return true;
 }
 
-bool TQuendalModel::IsFreeCellName(const TBlockList& cell) const {
-    return IsUnusedName(&cell, cell.Name, Cells, Tables);
+void TNameSet::Add(const std::string& name) {
+    names_.insert(Ansi(name).toCaseFolded());
 }
 
-std::string TQuendalModel::FreeCellName(const TBlockList& cell) const {
-    // A new cell's name, else that name with a count: each name in use stops one count at
-    // most, so the search ends.
+bool TNameSet::Has(const std::string& name) const {
+    return names_.contains(Ansi(name).toCaseFolded());
+}
+
+TNameSet TQuendalModel::UsedNames(const void* except) const {
+    TNameSet used;
+    for (const auto& cell : Cells) {
+        if (cell.get() != except)
+            used.Add(cell->Name);
+    }
+    for (const auto& table : Tables) {
+        if (table.get() != except)
+            used.Add(table->Name);
+    }
+    return used;
+}
+
+std::string TQuendalModel::FreeCellName(const TBlockList& cell, const TNameSet& used) {
+    // Each name in use stops one count at most: the search ends.
     const std::string base = "Zelle " + std::to_string(cell.CellNumber);
     std::string name = base;
-    for (size_t count = 2;
-         !IsUnusedName(&cell, name, Cells, Tables) && count <= Cells.size() + Tables.size() + 2;
-         ++count)
+    for (int count = 2; used.Has(name) && count <= 0x10000; ++count)
         name = base + " (" + std::to_string(count) + ")";
     return name;
 }
@@ -438,9 +452,10 @@ void TQuendalModel::PasteTable() {
 
 bool TQuendalModel::NextDefaultTableName(std::string& name, const TConversionTable* except) {
     // Each number once: the counter has no more.
+    const TNameSet used = UsedNames(except);
     for (int tried = 0; tried <= 0xFFFF; ++tried) {
         name = "Tabelle " + std::to_string(TableNameCounter++);
-        if (IsUnusedName(except, name, Tables, Cells))
+        if (!used.Has(name))
             return true;
     }
     name.clear();

@@ -434,6 +434,23 @@ private slots:
         QVERIFY(BoxTexts(*boxes_).isEmpty());
     }
 
+    void pasteMessagesNameTheNumberTheBlockGets() {
+        // Block 1 of cell 2 is another block: the pasted one gets a free number, and the
+        // message names that one.
+        TBlockList* cell = model_->FindCell(2);
+        QVERIFY(cell->FindBlock(Id(2, 1)) != nullptr);
+        TLines untyped = GraphBlock({Id(2, 1), 104, {"1"}, {}, 10, 10});
+        untyped.erase(std::find(untyped.begin(), untyped.end(), "TYPE=104"));
+        CopyLinesToClipboard(BlocksClipboardFormat, untyped);
+        std::vector<TBlock*> selection;
+        QPoint where;
+        model_->PasteBlocks(cell, selection, where);
+        QCOMPARE(selection.size(), size_t(1));
+        QVERIFY(selection[0]->LocalNumber() != 1);
+        QCOMPARE(BoxTexts(*boxes_), QStringList{QStringLiteral("Block %1 in Zelle 2 hat keinen "
+                                                               "Blocktyp!")
+                                                    .arg(selection[0]->LocalNumber())});
+    }
     void pastedTextsAreSplitAsTheFileSplitsThem() {
         // A stray table start inside a block and a rectangle without its place, in a block of
         // cell 1 numbered 9, and a block without its type; each message names the cell the

@@ -247,6 +247,24 @@ private slots:
         QCOMPARE(view_.Count(nmTableDeleting), 3);
     }
 
+    void noFreeTableNameRefusesANewOrPastedTable() {
+        // Every default name is taken: the search ends, and the table is refused with a word.
+        model_->CopyTableToClipboard(1);
+        for (int n = 0; n <= 0xFFFF; ++n)
+            model_->Tables.push_back(
+                TConversionTable::CreateInternal("TABELLE " + std::to_string(n)));
+        const size_t count = model_->Tables.size();
+        const int undo = model_->UndoCount();
+        model_->NewTable(true);
+        model_->NewTable(false);
+        model_->PasteTable();
+        QCOMPARE(BoxTexts(*boxes_), QStringList(3, QStringLiteral("Es ist kein Tabellenname mehr "
+                                                                  "frei!")));
+        boxes_->Clear();
+        QCOMPARE(model_->Tables.size(), count);
+        QCOMPARE(model_->UndoCount(), undo);
+        model_->Tables.resize(count - 0x10000);
+    }
     void tablesComeBackUnderTheirOwnNames() {
         auto names = [&] {
             QStringList list;

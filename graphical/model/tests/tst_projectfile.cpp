@@ -1079,6 +1079,30 @@ private slots:
                    const auto at = find(lines, "#CELL_START");
                    lines.insert(lines.insert(at, ""), table.begin(), table.end());
                });
+        // A cell in a cell, the cell's end behind it, comes after it.
+        TLines inner = Cell(7, "Innen", {GraphBlock({Id(7, 1), 700, {"7"}, {}, 10, 10})});
+        inner.insert(inner.begin(), "#CELL_START");
+        inner.push_back("#CELL_END");
+        QTest::newRow("cell inside a cell")
+            << project([&](TLines& lines) {
+                   lines.insert(find(lines, "#BLOCK_START", 1), inner.begin(), inner.end());
+               })
+            << QStringList{QString::fromUtf8("Die Programmzelle 7 stand in Zelle 5 und wurde "
+                                             "dahinter gelesen!")}
+            << project([&](TLines& lines) {
+                   const auto behind = find(lines, "#CELL_END") + 2;
+                   lines.insert(lines.insert(behind, ""), inner.begin(), inner.end());
+               });
+        // A block that lost its end and the next one its start: the parameter that runs into
+        // that one is told.
+        QTest::newRow("parameter running into the next block")
+            << project([&](TLines& lines) {
+                   const auto end = find(lines, "#DLLDATA_END");
+                   lines.erase(end, end + 4);
+               })
+            << QStringList{QString::fromUtf8("Block 1 in Zelle 5: Parameter reicht in einen "
+                                             "weiteren Block!")}
+            << QByteArray();
         QTest::newRow("block number that does not read")
             << project([&](TLines& lines) { *find(lines, "ID=327682") = "ID=327682 "; })
             << QStringList{QString::fromUtf8("Ungültige Block-ID: ID=327682 ! Der Block erhält "
@@ -1108,10 +1132,42 @@ private slots:
             message.replace(QStringLiteral("%1"), Path("p.mtp"));
         QCOMPARE(MessageBoxTexts(recorder), told);
         QVERIFY(model.Save());
-        QCOMPARE(ReadFile(Path("p.mtp")), saved);
+        if (!saved.isEmpty())
+            QCOMPARE(ReadFile(Path("p.mtp")), saved);
         SavedReopensQuietly(model);
     }
 
+    void whatACellMendsIsToldInOneBoxPerCell() {
+        // 25 blocks of cell 1 without the place of their rectangles, and one of cell 2: a box
+        // for each cell, the first cut behind 20 lines.
+        const auto placeless = [](int cell, int count) {
+            std::vector<TLines> blocks;
+            for (int local = 1; local <= count; ++local) {
+                TLines block = GraphBlock({Id(cell, local), 700, {"1"}, {}, 10, 10 + 50 * local});
+                block[3] = "10,x,70,50";
+                blocks.push_back(block);
+            }
+            return blocks;
+        };
+        const auto told = [](int cell, int local) {
+            return QString::fromUtf8("Block %1 in Zelle %2 hatte unvollständige Koordinaten und "
+                                     "wurde neu platziert!")
+                .arg(local)
+                .arg(cell);
+        };
+        QStringList first;
+        for (int local = 1; local <= 20; ++local)
+            first << told(1, local);
+        platform::DialogRecorder recorder;
+        TQuendalModel model;
+        QVERIFY(Load(model, ProjectOf({Cell(1, "Eins", placeless(1, 25)),
+                                       Cell(2, "Zwei", placeless(2, 1))})));
+        QCOMPARE(MessageBoxTexts(recorder),
+                 (QStringList{QStringLiteral("Beim Lesen von Zelle 1 (25 Meldungen):\r") +
+                                  first.join('\r') + QStringLiteral("\r... und 5 weitere"),
+                              told(2, 1)}));
+        QCOMPARE(model.GetCell(0)->Count(), 25);
+    }
     void renumberedCellTellsOnlyWhatChanged() {
         // The second cell 1 holds the blocks of a cell 2 and takes that number: they stay as read.
         const TLines second = Cell(1, "Zwei",

@@ -18,9 +18,10 @@
 // away. Every intact table, and every intact block of a cell whose start and number lines are
 // intact and whose wires come from intact blocks, must be in the first save as it was or as the
 // damaged text holds it (a block in the saved cell made of its cell, by its number there). A loss
-// or change counts as told only when a message names the block's cell ("Zelle N") or the table;
-// a loss no message told is a fault, and so is a cell or table whose name or number the open
-// changed with no message naming it, and a renumbered cell that keeps a name another cell has.
+// or change counts as told only when a message names the block's cell ("Zelle N") or the table,
+// or a lost block by its number line ("ID=N": a block moved into another cell); a loss no
+// message told is a fault, and so is a cell or table whose name or number the open changed with
+// no message naming it, and a renumbered cell that keeps a name another cell has.
 //
 // The second save must equal the first, the second open must tell nothing but the faults that are
 // told at every open, every cell must hold unique block numbers of its own and have its engine

@@ -135,8 +135,10 @@ Layout ReadLayout(const TLines& lines) {
             BlockSection block;
             block.lines = {i, EndOf(lines, i, "#BLOCK_END",
                                     {"#BLOCK_START", "#CELL_END", "#CELL_START", "#TABLE_START"})};
-            if (i + IdLine <= block.lines.last)
-                block.local = uint16_t(NumberBehind(lines[i + IdLine], 3));
+            if (i + IdLine <= block.lines.last) {
+                block.id = NumberBehind(lines[i + IdLine], 3);
+                block.local = uint16_t(block.id);
+            }
             for (size_t w = i + FirstWireLine; w < block.lines.last && IsWireLine(lines[w]); ++w)
                 block.sources.push_back(uint16_t(NumberBehind(lines[w], 5)));
             i = block.lines.last;
@@ -500,6 +502,12 @@ bool Told::Cell(int now, int before) const {
     return false;
 }
 
+bool Told::Block(int id) const {
+    const QRegularExpression line(QStringLiteral("\\bID=%1(?!\\d)").arg(id));
+    return std::any_of(messages_.begin(), messages_.end(),
+                       [&](const QString& message) { return message.contains(line); });
+}
+
 bool Told::Table(const std::string& name) const {
     if (name.empty())
         return false;
@@ -781,8 +789,10 @@ Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, c
                 if (into->blocks[b].local == block.local)
                     kept = &into->blocks[b];
             }
+            // A block moved into another cell is told by its number line.
             if (!kept) {
-                lose(tellsIt, losses.lostBlocks, losses.silentBlocks, "block lost");
+                lose(tellsIt || told.Block(block.id), losses.lostBlocks, losses.silentBlocks,
+                     "block lost");
                 continue;
             }
             const TLines lines = BlockLines(saved, kept->lines);

@@ -131,6 +131,19 @@ TEST(ProjectSections, ToldRefusedLostAndRenamed) {
                   .silentRenamed,
               0);
 
+    // A block moved into another cell under a new number is told by a message naming its
+    // number line.
+    TLines elsewhere = Project("1", "Ziel", false);
+    const TLines other = CellOf(Project("2", "Zelle 2"));
+    elsewhere.insert(elsewhere.end(), other.begin(), other.end());
+    EXPECT_EQ(Compare(elsewhere, {QString::fromUtf8("Beim Lesen von Zelle 2:\rUng\xC3\xBCltige "
+                                                    "Block-ID: ID=65538! Der Block erh\xC3\xA4lt "
+                                                    "die Nummer 2 in Zelle 2.")})
+                  .silentBlocks,
+              0);
+    EXPECT_EQ(
+        Compare(elsewhere, {QStringLiteral("Beim Lesen von Zelle 2:\rID=655380")}).silentBlocks, 1);
+
     // Nothing of a refused file is lost.
     const fuzz::Losses refused = Compare({}, {});
     EXPECT_EQ(refused.refused, 1);

@@ -18,17 +18,20 @@
 // away. Every intact table, and every intact block of a cell whose start and number lines are
 // intact and whose wires come from intact blocks, must be in the first save as it was or as the
 // damaged text holds it (a block in the saved cell made of its cell, by its number there). A loss
-// or change counts as told only when a message names the block's cell ("Zelle N") or the table;
-// a loss no message told is a fault, and so is a cell or table whose name or number the open
-// changed with no message naming it, and a renumbered cell that keeps a name another cell has.
+// or change counts as told only when a message names the block's cell ("Zelle N") or the table,
+// or a lost block by its number line ("ID=N": a block moved into another cell); a loss no
+// message told is a fault, and so is a cell or table whose name or number the open changed with
+// no message naming it, and a renumbered cell that keeps a name another cell has.
 //
 // The second save must equal the first, the second open must tell nothing but the faults that are
 // told at every open, every cell must hold unique block numbers of its own and have its engine
 // page. The tables and cells of the damaged text are also pasted, the cells as a cell and as
 // blocks, and checked alike; the undo of each paste gives the project before it, the redo the
 // project after it. The counts and the kinds of fault, each with the number of projects that
-// showed it, go to the standard output; the exit status is 2 when a fault was found. With -v each
-// project that lost something or showed a fault is listed with its damages and messages.
+// showed it, go to the standard output, the first project that showed each kind kept as
+// project_fuzz_<seed>_<project>.mtp in the temporary folder; the exit status is 2 when a fault
+// was found. With -v each project that lost something or showed a fault is listed with its
+// damages and messages.
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -39,14 +42,15 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
 #include "bench/model/project_sections.h"
-#include "graphical/model/projecttext.h"
 #include "graphical/model/blockcatalogue.h"
 #include "graphical/model/conversiontable.h"
 #include "graphical/model/graphblock.h"
+#include "graphical/model/projecttext.h"
 #include "graphical/model/quendalmodel.h"
 #include "graphical/tests/projectfixture.h"
 #include "platform/qt/dialogs.h"
@@ -311,6 +315,37 @@ private:
     Outcome outcome_;
 };
 
+struct Options {
+    unsigned seed = 1;
+    int count = 200;
+    bool verbose = false;
+};
+
+const char* const Usage = "usage: project_fuzz [seed] [count] [-v]\n";
+
+// The seed and count, numbers in that order, and -v anywhere; none when they do not read.
+std::optional<Options> ReadOptions(const QStringList& arguments) {
+    Options options;
+    int numbers = 0;
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("-v")) {
+            options.verbose = true;
+            continue;
+        }
+        bool ok = false;
+        if (numbers == 0) {
+            options.seed = argument.toUInt(&ok);
+        } else if (numbers == 1) {
+            options.count = argument.toInt(&ok);
+            ok = ok && options.count >= 0;
+        }
+        if (!ok)
+            return std::nullopt;
+        ++numbers;
+    }
+    return options;
+}
+
 // The text as the program saves it; empty when it does not open or tells anything.
 TLines Saved(const QString& name) {
     platform::DialogRecorder boxes;
@@ -325,9 +360,15 @@ TLines Saved(const QString& name) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const unsigned seed = argc > 1 ? unsigned(std::stoul(argv[1])) : 1;
-    const int count = argc > 2 ? std::stoi(argv[2]) : 200;
-    const bool verbose = argc > 3 && std::string(argv[3]) == "-v";
+    const QStringList arguments = QCoreApplication::arguments();
+    const std::optional<Options> options = ReadOptions(arguments);
+    if (!options) {
+        const bool asked = arguments.contains(QStringLiteral("-h")) ||
+                           arguments.contains(QStringLiteral("--help"));
+        std::fputs(Usage, asked ? stdout : stderr);
+        return asked ? 0 : 1;
+    }
+    const auto [seed, count, verbose] = *options;
     if (!LoadBlockCatalogue())
         return 1;
     QTemporaryDir folder;
@@ -354,7 +395,8 @@ int main(int argc, char** argv) {
     Run run(folder.path());
     std::mt19937 random(seed);
     std::map<std::string, int> faults;
-    std::map<std::string, fuzz::Damage> examples_of;
+    // The first project that showed each fault, by its number, and its text.
+    std::map<std::string, std::pair<int, fuzz::Damage>> examples_of;
     std::map<fuzz::Kind, int> kinds;
     std::map<fuzz::Refusal, int> refusals;
     fuzz::Losses losses;
@@ -382,7 +424,7 @@ int main(int argc, char** argv) {
         }
         for (const std::string& fault : outcome.faults) {
             if (++faults[fault] == 1)
-                examples_of.emplace(fault, damage);
+                examples_of.emplace(fault, std::pair(i, damage));
         }
         losses += outcome.losses;
         pastes += outcome.pastes;
@@ -410,9 +452,9 @@ int main(int argc, char** argv) {
     for (const auto& [fault, times] : faults) {
         std::printf("%6d  %s\n", times, fault.c_str());
         // The first text that showed it, kept for a closer look.
-        const fuzz::Damage& example = examples_of.at(fault);
-        const QString kept = QDir::temp().filePath(
-            QStringLiteral("project_fuzz_%1.mtp").arg(std::hash<std::string>()(fault)));
+        const auto& [project, example] = examples_of.at(fault);
+        const QString kept =
+            QDir::temp().filePath(QStringLiteral("project_fuzz_%1_%2.mtp").arg(seed).arg(project));
         fixture::WriteFile(kept, QByteArray::fromStdString(example.Text()));
         std::printf("        %s: %s\n", qPrintable(kept), example.what.c_str());
     }

@@ -135,8 +135,10 @@ Layout ReadLayout(const TLines& lines) {
             BlockSection block;
             block.lines = {i, EndOf(lines, i, "#BLOCK_END",
                                     {"#BLOCK_START", "#CELL_END", "#CELL_START", "#TABLE_START"})};
-            if (i + IdLine <= block.lines.last)
-                block.local = uint16_t(NumberBehind(lines[i + IdLine], 3));
+            if (i + IdLine <= block.lines.last) {
+                block.id = NumberBehind(lines[i + IdLine], 3);
+                block.local = uint16_t(block.id);
+            }
             for (size_t w = i + FirstWireLine; w < block.lines.last && IsWireLine(lines[w]); ++w)
                 block.sources.push_back(uint16_t(NumberBehind(lines[w], 5)));
             i = block.lines.last;
@@ -500,6 +502,12 @@ bool Told::Cell(int now, int before) const {
     return false;
 }
 
+bool Told::Block(int id) const {
+    const QRegularExpression line(QStringLiteral("\\bID=%1(?!\\d)").arg(id));
+    return std::any_of(messages_.begin(), messages_.end(),
+                       [&](const QString& message) { return message.contains(line); });
+}
+
 bool Told::Table(const std::string& name) const {
     if (name.empty())
         return false;
@@ -644,24 +652,45 @@ Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, c
             lose(told.Table(table.name), losses.lostTables, losses.silentTables, "table lost");
     }
 
-    // Cells and tables of the save paired with those of the damaged text, in order.
-    std::vector<std::map<uint16_t, TLines>> wasBlocks, nowBlocks;
-    for (const CellSection& cell : was.cells)
-        wasBlocks.push_back(BlocksOf(damage.lines, cell));
+    // The cell of the text whose start each cell of the damaged text keeps intact, or -1.
+    std::vector<int> origin(was.cells.size(), -1);
+    for (size_t c = 0; c < layout.cells.size(); ++c) {
+        const size_t first = layout.cells[c].header.first;
+        const std::optional<Span> start = damage.Intact({first, first + 1});
+        for (size_t k = 0; start && k < was.cells.size(); ++k) {
+            if (was.cells[k].header.first == start->first)
+                origin[k] = int(c);
+        }
+    }
+
+    // Cells and tables of the save paired with those of the damaged text, in order. A cell's
+    // blocks as the damaged text or, from an intact start, the text holds them: a damage may
+    // double a block's line or put a cell between its start and its blocks.
+    std::vector<std::map<uint16_t, TLines>> wasBlocks, textBlocks, nowBlocks;
+    for (size_t k = 0; k < was.cells.size(); ++k) {
+        wasBlocks.push_back(BlocksOf(damage.lines, was.cells[k]));
+        textBlocks.push_back(origin[k] >= 0 ? BlocksOf(text, layout.cells[size_t(origin[k])])
+                                            : std::map<uint16_t, TLines>());
+    }
     for (const CellSection& cell : now.cells)
         nowBlocks.push_back(BlocksOf(saved, cell));
+    const auto sharesBlock = [](const std::map<uint16_t, TLines>& blocks,
+                                const std::map<uint16_t, TLines>& other) {
+        return std::any_of(blocks.begin(), blocks.end(), [&](const auto& block) {
+            const auto there = other.find(block.first);
+            return there != other.end() && there->second == block.second;
+        });
+    };
     const std::vector<int> cellPartner =
         refused ? std::vector<int>(was.cells.size(), -1)
                 : Align(was.cells.size(), now.cells.size(), [&](size_t k, size_t s) {
                       const CellSection &a = was.cells[k], &b = now.cells[s];
-                      int score = (a.number != 0 && a.number == b.number ? 2 : 0) +
-                                  (a.named && a.name == b.name ? 2 : 0);
-                      for (const auto& [local, lines] : wasBlocks[k]) {
-                          const auto other = nowBlocks[s].find(local);
-                          if (other != nowBlocks[s].end() && other->second == lines)
-                              return score + 1;
-                      }
-                      return score;
+                      return (a.number != 0 && a.number == b.number ? 2 : 0) +
+                             (a.named && a.name == b.name ? 2 : 0) +
+                             (sharesBlock(wasBlocks[k], nowBlocks[s]) ||
+                                      sharesBlock(textBlocks[k], nowBlocks[s])
+                                  ? 1
+                                  : 0);
                   });
     std::vector<int> cellSource(now.cells.size(), -1);
     for (size_t k = 0; k < cellPartner.size(); ++k) {
@@ -733,19 +762,13 @@ Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, c
 
     // A block of an intact cell start in the saved cell paired with its cell; by its number in
     // the cell. A block fed by a damaged block is not counted: its wire follows the source.
-    for (const CellSection& cell : layout.cells) {
-        const std::optional<Span> start = damage.Intact({cell.header.first, cell.header.first + 1});
-        if (!start)
+    for (size_t k = 0; k < was.cells.size(); ++k) {
+        if (origin[k] < 0)
             continue;
-        const auto candidate =
-            std::find_if(was.cells.begin(), was.cells.end(),
-                         [&](const CellSection& c) { return c.header.first == start->first; });
-        if (candidate == was.cells.end())
-            continue;
-        const int partner = cellPartner[size_t(candidate - was.cells.begin())];
+        const CellSection& cell = layout.cells[size_t(origin[k])];
+        const int partner = cellPartner[k], before = was.cells[k].number;
         const CellSection* into = partner >= 0 ? &now.cells[size_t(partner)] : nullptr;
-        const int number = into ? into->number : candidate->number;
-        const bool tellsIt = told.Cell(number, candidate->number);
+        const bool tellsIt = told.Cell(into ? into->number : before, before);
         const auto intact = [&](uint16_t local) {
             const auto source =
                 std::find_if(cell.blocks.begin(), cell.blocks.end(),
@@ -766,8 +789,10 @@ Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, c
                 if (into->blocks[b].local == block.local)
                     kept = &into->blocks[b];
             }
+            // A block moved into another cell is told by its number line.
             if (!kept) {
-                lose(tellsIt, losses.lostBlocks, losses.silentBlocks, "block lost");
+                lose(tellsIt || told.Block(block.id), losses.lostBlocks, losses.silentBlocks,
+                     "block lost");
                 continue;
             }
             const TLines lines = BlockLines(saved, kept->lines);

@@ -23,6 +23,8 @@ struct Span {
 
 struct BlockSection {
     Span lines;
+    // The number on its number line, and that number in its cell.
+    int id = 0;
     uint16_t local = 0;
     // The local numbers of the blocks its wires come from.
     std::vector<uint16_t> sources;
@@ -105,13 +107,15 @@ Refusal RefusalOf(const QString& message, const QString& file);
 const char* RefusalName(Refusal refusal);
 
 // What the messages of an open name: a cell by "Zelle N", the first of each message naming its
-// cell (and a renumbered cell's message names its new number too); a table by its name as the
-// messages quote it. A message that names only the file names none of them.
+// cell (and a renumbered cell's message names its new number too); a block by its number line
+// "ID=N"; a table by its name as the messages quote it. A message that names only the file names
+// none of them.
 class Told {
 public:
     explicit Told(const QStringList& messages);
     // The cell that has the number now, before under the number before (0: not known).
     bool Cell(int now, int before = 0) const;
+    bool Block(int id) const;
     bool Table(const std::string& name) const;
 
 private:
@@ -141,7 +145,7 @@ struct Losses {
 // damaged copy (empty when the file was refused: then only the intact sections are counted). A
 // table is kept when the save holds its lines as the text or the damaged copy has them, a block
 // when the save's cell made of the block's cell holds it so. A loss or change is told when a
-// message names the block's cell or the table. A saved cell or table must keep the name and
+// message names the block, its cell or the table. A saved cell or table must keep the name and
 // number the damaged copy gives it, or a message must name it; a cell renumbered because its
 // number was taken must not keep a name another cell has (letter case aside).
 Losses Compare(const TLines& text, const Layout& layout, const Damage& damage, const TLines& saved,

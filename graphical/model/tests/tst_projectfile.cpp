@@ -935,6 +935,10 @@ private slots:
             << damaged(rect, {"110,x,170,50"})
             << QString::fromUtf8(
                    "Block 2 in Zelle 5 hatte unvollständige Koordinaten und wurde neu platziert!");
+        QTest::newRow("rectangle upside down")
+            << damaged(rect, {"110,50,170,10"})
+            << QString::fromUtf8(
+                   "Block 2 in Zelle 5 hatte unvollständige Koordinaten und behält seinen Platz!");
         QTest::newRow("rectangle without its size")
             << damaged(rect, {"110,10,170"})
             << QString::fromUtf8(

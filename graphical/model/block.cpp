@@ -708,6 +708,9 @@ TRectRead ReadRectLine(std::string_view line, TRect& r) {
         fields[read] = value;
     if (read < 2)
         return TRectRead::Placeless;
+    // The writer never writes a side behind its opposite one: such a size did not read.
+    if (read == 4 && (fields[2] < fields[0] || fields[3] < fields[1]))
+        read = 2;
     if (read < 3)
         fields[2] = fields[0] + width;
     if (read < 4)

@@ -21,7 +21,9 @@
 // or change counts as told only when a message names the block's cell ("Zelle N") or the table,
 // or a lost block by its number line ("ID=N": a block moved into another cell); a loss no
 // message told is a fault, and so is a cell or table whose name or number the open changed with
-// no message naming it, and a renumbered cell that keeps a name another cell has.
+// no message naming it, and a renumbered cell that keeps a name another cell has. Lost LFs,
+// doubled lines and table starts in cells put nothing out of its place: where they are a file's
+// only damages, any loss is a fault, told or not.
 //
 // The second save must equal the first, the second open must tell nothing but the faults that are
 // told at every open, every cell must hold unique block numbers of its own and have its engine
@@ -166,6 +168,10 @@ public:
             Fault("the open changed the file");
         CheckRefusal(opened, told, first, damage);
         outcome_.losses = fuzz::Compare(text, layout, damage, SplitLines(saved), told);
+        // Such damages lose nothing: a loss is a fault, told or not.
+        if (opened && damage.KeepsAll() &&
+            outcome_.losses.lostBlocks + outcome_.losses.lostTables > 0)
+            Fault("lost where nothing may be lost");
         if (!saved.empty()) {
             WriteNew(second, saved);
             platform::DialogRecorder boxes;

@@ -191,6 +191,12 @@ bool Damage::OnlyLoneCr() const {
            std::all_of(kinds.begin(), kinds.end(), [](Kind k) { return k == Kind::LoneCr; });
 }
 
+bool Damage::KeepsAll() const {
+    return !kinds.empty() && std::all_of(kinds.begin(), kinds.end(), [](Kind k) {
+        return k == Kind::LoneCr || k == Kind::Doubled || k == Kind::TableStartInCell;
+    });
+}
+
 std::optional<Span> Damage::Intact(const Span& span) const {
     if (std::any_of(touched.begin() + std::ptrdiff_t(span.first),
                     touched.begin() + std::ptrdiff_t(span.last + 1), [](bool t) { return t; }))

@@ -93,6 +93,9 @@ struct Damage {
     std::string Text(size_t first = 0, size_t last = SIZE_MAX) const;
     // No damage but lost LFs.
     bool OnlyLoneCr() const;
+    // No damage but lost LFs, doubled lines and table starts in cells: the reader keeps every
+    // section such a text holds, or refuses the file.
+    bool KeepsAll() const;
     // Where the section stands in the damaged text when its lines are untouched and still stand
     // together: no line inserted between them, a doubled one beside itself.
     std::optional<Span> Intact(const Span& span) const;

@@ -6,11 +6,6 @@
 
 namespace {
 
-const char* const TableStart = "#TABLE_START";
-const char* const TableEnd = "#TABLE_END";
-const char* const CellStart = "#CELL_START";
-const char* const CellEnd = "#CELL_END";
-const char* const CommentEnd = "#COMMENT_END";
 constexpr char Escape = '\x1B';
 
 const char* EndMarker(TSectionKind kind) {

@@ -11,6 +11,14 @@
 
 #include "graphical/model/block.h"
 
+// The marker lines of the project file's sections.
+inline constexpr const char* CommentStart = "#COMMENT_START";
+inline constexpr const char* CommentEnd = "#COMMENT_END";
+inline constexpr const char* TableStart = "#TABLE_START";
+inline constexpr const char* TableEnd = "#TABLE_END";
+inline constexpr const char* CellStart = "#CELL_START";
+inline constexpr const char* CellEnd = "#CELL_END";
+
 // Lines joined with CR LF after each.
 std::string JoinLines(const TLines& lines);
 // The lines of a text: CR LF, LF and a lone CR each end a line; the line end at the text's end

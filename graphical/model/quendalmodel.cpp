@@ -28,12 +28,6 @@
 namespace {
 
 const char* const Signature = "MIRELT Tavrissel plus - project file";
-const char* const CommentStart = "#COMMENT_START";
-const char* const CommentEnd = "#COMMENT_END";
-const char* const TableStart = "#TABLE_START";
-const char* const TableEnd = "#TABLE_END";
-const char* const CellStart = "#CELL_START";
-const char* const CellEnd = "#CELL_END";
 
 QString Ansi(const std::string& text) {
     return platform::AnsiToQString(text);

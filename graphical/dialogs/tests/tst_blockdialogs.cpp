@@ -218,36 +218,26 @@ private slots:
         QCOMPARE(recorder.Beeps().front(), platform::BeepKind::Exclamation);
         recorder.Clear();
 
-        // A picture whose name would split its line in the project file is refused.
-        const QString broken = QStringLiteral("zwei\n#BLOCK_END.bmp");
-        SaveBitmap(bitmaps_.filePath(broken), 30, 20);
-        QApplication::clipboard()->setText(broken);
-        dialog.eFileName->selectAll();
-        QTest::keyClick(dialog.eFileName, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(!dialog.PreviewImage->pixmap().isNull());
-        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(recorder.Boxes().size(), size_t(1));
-        QCOMPARE(recorder.Boxes()[0].text,
-                 QString::fromUtf8("Der Dateiname %1 enthält einen Zeilenumbruch oder ein "
-                                   "anderes Steuerzeichen!")
-                     .arg(broken));
-        recorder.Clear();
-
-        // So is one the project's Windows-1252 text would store with "?".
-        const QString cyrillic = QString::fromUtf8("Жук.bmp");
-        SaveBitmap(bitmaps_.filePath(cyrillic), 30, 20);
-        QApplication::clipboard()->setText(cyrillic);
-        dialog.eFileName->selectAll();
-        QTest::keyClick(dialog.eFileName, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(!dialog.PreviewImage->pixmap().isNull());
-        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(recorder.Boxes().size(), size_t(1));
-        QCOMPARE(recorder.Boxes()[0].text,
-                 QString::fromUtf8("Der Dateiname %1 enthält Zeichen, die in der Projektdatei "
-                                   "nicht gespeichert werden können!")
-                     .arg(cyrillic));
+        // A picture whose name would split its line in the project file is refused, and so is
+        // one the project's Windows-1252 text would store with "?".
+        const auto refused = [&](const QString& name, const QString& message) {
+            SaveBitmap(bitmaps_.filePath(name), 30, 20);
+            QApplication::clipboard()->setText(name);
+            dialog.eFileName->selectAll();
+            QTest::keyClick(dialog.eFileName, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(!dialog.PreviewImage->pixmap().isNull());
+            QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(recorder.Boxes().size(), size_t(1));
+            QCOMPARE(recorder.Boxes()[0].text, message.arg(name));
+            recorder.Clear();
+        };
+        refused(QStringLiteral("zwei\n#BLOCK_END.bmp"),
+                QString::fromUtf8("Der Dateiname %1 enthält einen Zeilenumbruch oder ein anderes "
+                                  "Steuerzeichen!"));
+        refused(QString::fromUtf8("Жук.bmp"),
+                QString::fromUtf8("Der Dateiname %1 enthält Zeichen, die in der Projektdatei "
+                                  "nicht gespeichert werden können!"));
 
         // An empty name means no own bitmap.
         dialog.eFileName->clear();

@@ -142,6 +142,21 @@ TLines TablesAndCells() {
     return project;
 }
 
+// The project of tables and cells with a damage done to its lines.
+template <class Damage> QByteArray Damaged(Damage&& damage) {
+    TLines lines = TablesAndCells();
+    damage(lines);
+    return Join(lines);
+}
+
+// The line of the text, or the one that many copies of it further on.
+TLines::iterator Find(TLines& lines, const std::string& line, int skip = 0) {
+    auto at = std::find(lines.begin(), lines.end(), line);
+    for (; skip > 0; --skip)
+        at = std::find(at + 1, lines.end(), line);
+    return at;
+}
+
 // The sample project "Addierer" as bytes, for damaging.
 QByteArray Addierer() {
     return ReadFile(QStringLiteral(TAVRISSEL_SOURCE_DIR "/examples/quendal/Addierer.mtp"));
@@ -314,28 +329,17 @@ private slots:
         QTest::newRow("letter behind the head")
             << version + "Liebe Anna,\r\n\r\nwie geht es dir?\r\nDein Tom\r\n"
             << section.arg(file, "Liebe Anna,") << false << false;
-        const auto damaged = [](auto&& damage) {
-            TLines lines = TablesAndCells();
-            damage(lines);
-            return Join(lines);
-        };
-        const auto find = [](TLines& lines, const std::string& line, int skip = 0) {
-            auto at = std::find(lines.begin(), lines.end(), line);
-            for (; skip > 0; --skip)
-                at = std::find(at + 1, lines.end(), line);
-            return at;
-        };
         QTest::newRow("misspelt cell start")
-            << damaged([&](TLines& lines) { *find(lines, "#CELL_START", 1) = "#CELL_BEGIN"; })
+            << Damaged([&](TLines& lines) { *Find(lines, "#CELL_START", 1) = "#CELL_BEGIN"; })
             << section.arg(file, "#CELL_BEGIN") << false << false;
         QTest::newRow("lost cell start")
-            << damaged([&](TLines& lines) { lines.erase(find(lines, "#CELL_START", 1)); })
+            << Damaged([&](TLines& lines) { lines.erase(Find(lines, "#CELL_START", 1)); })
             << section.arg(file, "ID=2") << false << false;
         QTest::newRow("lost table start")
-            << damaged([&](TLines& lines) { lines.erase(find(lines, "#TABLE_START", 1)); })
+            << Damaged([&](TLines& lines) { lines.erase(Find(lines, "#TABLE_START", 1)); })
             << section.arg(file, "Name=Extern") << false << false;
-        QTest::newRow("block lines between sections") << damaged([&](TLines& lines) {
-            lines.insert(find(lines, "#CELL_START"), {"GraphBlock", "TYPE=5", "#BLOCK_END"});
+        QTest::newRow("block lines between sections") << Damaged([&](TLines& lines) {
+            lines.insert(Find(lines, "#CELL_START"), {"GraphBlock", "TYPE=5", "#BLOCK_END"});
         }) << section.arg(file, "GraphBlock") << false << false;
         const QString noId = QStringLiteral("Falsche Zellen-ID in %1!").arg(file);
         QTest::newRow("no ID line") << version + "#CELL_START\r\nNAME=x\r\n#CELL_END\r\n"
@@ -348,14 +352,14 @@ private slots:
             << noId << false << false;
         QTest::newRow("ID lower case") << version + "#CELL_START\r\nid=2\r\nNAME=x\r\n#CELL_END\r\n"
                                        << noId << false << false;
-        QTest::newRow("cell without its header") << damaged([&](TLines& lines) {
-            const auto at = find(lines, "ID=2");
+        QTest::newRow("cell without its header") << Damaged([&](TLines& lines) {
+            const auto at = Find(lines, "ID=2");
             lines.erase(at, at + 2);
         }) << noId << false << false;
         // The file's last line is not read, whatever it holds.
         for (const char* last : {"Ende", "#CELL_START", "#TABLE_START", "TYPE=5"})
             QTest::newRow(qPrintable(QString("last line %1").arg(last)))
-                << damaged([](TLines&) {}) + last << QString() << false << true;
+                << Damaged([](TLines&) {}) + last << QString() << false << true;
     }
 
     void loadErrors() {
@@ -1030,24 +1034,13 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("told");
         QTest::addColumn<QByteArray>("saved");
-        const auto project = [](auto&& damage) {
-            TLines lines = TablesAndCells();
-            damage(lines);
-            return Join(lines);
-        };
-        const auto find = [](TLines& lines, const std::string& line, int skip = 0) {
-            auto at = std::find(lines.begin(), lines.end(), line);
-            for (; skip > 0; --skip)
-                at = std::find(at + 1, lines.end(), line);
-            return at;
-        };
         const QByteArray intact = Join(TablesAndCells());
         QTest::newRow("stray cell end")
-            << project([&](TLines& lines) { lines.insert(find(lines, "TYPE=104"), "#CELL_END"); })
+            << Damaged([&](TLines& lines) { lines.insert(Find(lines, "TYPE=104"), "#CELL_END"); })
             << QStringList{QString::fromUtf8("Überzähliges #CELL_END in Zelle 5 übergangen!")}
             << intact;
         QTest::newRow("cell end twice")
-            << project([&](TLines& lines) { lines.insert(find(lines, "#CELL_END"), "#CELL_END"); })
+            << Damaged([&](TLines& lines) { lines.insert(Find(lines, "#CELL_END"), "#CELL_END"); })
             << QStringList{QString::fromUtf8("Überzähliges #CELL_END in Zelle 5 übergangen!")}
             << intact;
         // A line end that lost its LF ends the line all the same.
@@ -1074,13 +1067,13 @@ private slots:
         // it stay in the cell.
         const TLines table = {"#TABLE_START", "Name=Innen", "1 1", "#TABLE_END"};
         QTest::newRow("table inside a cell")
-            << project([&](TLines& lines) {
-                   lines.insert(find(lines, "#BLOCK_START", 1), table.begin(), table.end());
+            << Damaged([&](TLines& lines) {
+                   lines.insert(Find(lines, "#BLOCK_START", 1), table.begin(), table.end());
                })
             << QStringList{QString::fromUtf8("Die Tabelle Innen stand in Zelle 5 und wurde als "
                                              "Tabelle des Projekts gelesen!")}
-            << project([&](TLines& lines) {
-                   const auto at = find(lines, "#CELL_START");
+            << Damaged([&](TLines& lines) {
+                   const auto at = Find(lines, "#CELL_START");
                    lines.insert(lines.insert(at, ""), table.begin(), table.end());
                });
         // A cell in a cell, the cell's end behind it, comes after it.
@@ -1088,37 +1081,37 @@ private slots:
         inner.insert(inner.begin(), "#CELL_START");
         inner.push_back("#CELL_END");
         QTest::newRow("cell inside a cell")
-            << project([&](TLines& lines) {
-                   lines.insert(find(lines, "#BLOCK_START", 1), inner.begin(), inner.end());
+            << Damaged([&](TLines& lines) {
+                   lines.insert(Find(lines, "#BLOCK_START", 1), inner.begin(), inner.end());
                })
             << QStringList{QString::fromUtf8("Die Programmzelle 7 stand in Zelle 5 und wurde "
                                              "dahinter gelesen!")}
-            << project([&](TLines& lines) {
-                   const auto behind = find(lines, "#CELL_END") + 2;
+            << Damaged([&](TLines& lines) {
+                   const auto behind = Find(lines, "#CELL_END") + 2;
                    lines.insert(lines.insert(behind, ""), inner.begin(), inner.end());
                });
         // A block that lost its end and the next one its start: the parameter that runs into
         // that one is told.
         QTest::newRow("parameter running into the next block")
-            << project([&](TLines& lines) {
-                   const auto end = find(lines, "#DLLDATA_END");
+            << Damaged([&](TLines& lines) {
+                   const auto end = Find(lines, "#DLLDATA_END");
                    lines.erase(end, end + 4);
                })
             << QStringList{QString::fromUtf8("Block 1 in Zelle 5: Parameter reicht in einen "
                                              "weiteren Block!")}
             << QByteArray();
         QTest::newRow("block number that does not read")
-            << project([&](TLines& lines) { *find(lines, "ID=327682") = "ID=327682 "; })
+            << Damaged([&](TLines& lines) { *Find(lines, "ID=327682") = "ID=327682 "; })
             << QStringList{QString::fromUtf8("Ungültige Block-ID: ID=327682 ! Der Block erhält "
                                              "die Nummer 2 in Zelle 5.")}
             << intact;
         QTest::newRow("empty line before the cell's name")
-            << project([&](TLines& lines) { lines.insert(find(lines, "NAME=Ende"), ""); })
+            << Damaged([&](TLines& lines) { lines.insert(Find(lines, "NAME=Ende"), ""); })
             << QStringList{QString::fromUtf8("Leere Zeile vor dem Namen der Zelle 2 übergangen!")}
             << intact;
         QTest::newRow("table name line twice")
-            << project(
-                   [&](TLines& lines) { lines.insert(find(lines, "Name=Extern"), "Name=Extern"); })
+            << Damaged(
+                   [&](TLines& lines) { lines.insert(Find(lines, "Name=Extern"), "Name=Extern"); })
             << QStringList{QString::fromUtf8("Beschädigte Tabellen in %1 wurden mit allen Zeilen "
                                              "gelesen:\rExtern (überzähliges Name=Extern "
                                              "übergangen)")}

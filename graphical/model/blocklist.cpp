@@ -527,10 +527,12 @@ bool TBlockList::LoadFromLines(bool withHeader, const TLines& lines, int cellOve
     TReadReport report(shown);
     ShowStrayLines(stray, shown);
     if (nameAfterEmpty)
-        TReadReport::Cell(shown, QString::fromUtf8("Leere Zeile vor dem Namen der Zelle %1 "
-                                                   "\xC3\xBC"
-                                                   "bergangen!")
-                                     .arg(shown));
+        TReadReport::Cell(shown,
+                          QString::fromUtf8("Leere Zeile vor dem Namen der Zelle %1 "
+                                            "\xC3\xBC"
+                                            "bergangen!")
+                              .arg(shown),
+                          false);
     std::vector<std::unique_ptr<TBlock>> read;
     std::vector<TBlockNote> notes;
     bool result = ReadSections(lines, index, Engine, read, notes) && header;

@@ -493,10 +493,12 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines, si
             cell.Ended = true;
             const int innerGiven = ReadCellSection(cell, taken, tableNames, damaged, names);
             if (given > 0 && innerGiven > 0)
-                TReadReport::Cell(given, QString::fromUtf8("Die Programmzelle %1 stand in Zelle "
-                                                           "%2 und wurde dahinter gelesen!")
-                                             .arg(innerGiven)
-                                             .arg(given));
+                TReadReport::Cell(given,
+                                  QString::fromUtf8("Die Programmzelle %1 stand in Zelle "
+                                                    "%2 und wurde dahinter gelesen!")
+                                      .arg(innerGiven)
+                                      .arg(given),
+                                  false);
         }
     }
     for (const QString& note : notes)
@@ -535,10 +537,12 @@ int TQuendalModel::ReadCellSection(TSection& section, std::vector<bool>& taken,
                                  ? MessageQuote(table.Lines[0].substr(5))
                                  : QString();
         AddReadTable(ReadTable(std::move(table), tableNames, damaged), names);
-        TReadReport::Cell(given, QString::fromUtf8("Die Tabelle %1 stand in Zelle %2 und wurde "
-                                                   "als Tabelle des Projekts gelesen!")
-                                     .arg(name)
-                                     .arg(given));
+        TReadReport::Cell(given,
+                          QString::fromUtf8("Die Tabelle %1 stand in Zelle %2 und wurde "
+                                            "als Tabelle des Projekts gelesen!")
+                              .arg(name)
+                              .arg(given),
+                          false);
     }
     // A section of the number line alone creates nothing.
     if (section.Lines.size() <= 1)

@@ -100,7 +100,8 @@ private:
 // The block sections of a cell text from index on, as the cell reads them: every block read is
 // appended, also one whose own lines failed or whose type is missing or unknown to the catalogue
 // (reported unless read back), and one out of the cell's range, which keeps a new block's place
-// (reported). A bad section start, class alias or "ID=" line is told and passed over up to the
+// (reported), and one whose "ID=" line is lost or holds no number (read with the number 0, told
+// with the number it gets). A bad section start or class alias is told and passed over up to the
 // next block; a copy of a block's start or end marker, and of a line inside a block, is told
 // and passed over. False when a block could not be read or did not end properly.
 bool ReadBlockSections(const TLines& lines, size_t index, EngineHandle engine,

@@ -259,9 +259,9 @@ void ReportKeptBlock(const TBlock& block, const TBlockNote& note, int32_t oldId,
 // Steps behind the next end marker, or up to the next block's start when that comes first;
 // false when neither follows.
 bool SkipToNextBlock(const TLines& lines, size_t& index) {
-    const TSectionSplit split = SplitSection(lines, index, lines.size(), TSectionKind::Block);
-    index = split.Ended ? split.Stop + 1 : split.Stop;
-    return split.Stop < lines.size();
+    const size_t stop = BlockEnd(lines, index);
+    index = stop < lines.size() && lines[stop] == "#BLOCK_END" ? stop + 1 : stop;
+    return stop < lines.size();
 }
 
 // The block sections as ReadBlockSections reads them, a note for each block read. A

@@ -339,6 +339,9 @@ private:
     // The next default name no table or cell bears (other than except); the counter moves past
     // it. False when every one is taken.
     bool NextDefaultTableName(std::string& name, const TConversionTable* except = nullptr);
+    // A table whose name another table or a cell bears takes the next free default name; false
+    // when none is left (the name stays).
+    bool GiveFreeName(TConversionTable& table);
     void PumpMessages();
     void SendInputs();
     void TerminalOutput();

@@ -437,17 +437,23 @@ void TQuendalModel::PasteTable() {
     damaged.Tell();
     if (!table)
         return;
-    // A name in use gives way to a new default name; with none left the paste is refused.
-    std::string name;
-    if (!IsUnusedName(table.get(), table->Name, Tables, Cells) &&
-        !NextDefaultTableName(name, table.get())) {
+    // With no default name left for a name in use, the paste is refused.
+    if (!GiveFreeName(*table)) {
         TableNameCounter = counter;
         ShowNoTableName();
         return;
     }
-    if (!name.empty())
-        table->Name = name;
     AppendTableWithUndo(std::move(table), counter);
+}
+
+bool TQuendalModel::GiveFreeName(TConversionTable& table) {
+    if (IsUnusedName(&table, table.Name, Tables, Cells))
+        return true;
+    std::string name;
+    if (!NextDefaultTableName(name, &table))
+        return false;
+    table.Name = name;
+    return true;
 }
 
 bool TQuendalModel::NextDefaultTableName(std::string& name, const TConversionTable* except) {
@@ -482,10 +488,7 @@ void TQuendalModel::InsertTable(std::unique_ptr<TConversionTable> table) {
     SetChanged();
     // A table brought back by undo or pasted keeps its name wherever it lands, as table blocks
     // refer to it; only a name in use gives way to a new default name, where one is left.
-    std::string name;
-    if (!IsUnusedName(inserted, inserted->Name, Tables, Cells) &&
-        NextDefaultTableName(name, inserted))
-        inserted->Name = name;
+    GiveFreeName(*inserted);
     NotifyViews(nmTableInserted, inserted->Number);
 }
 

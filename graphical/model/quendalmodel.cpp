@@ -477,7 +477,8 @@ bool TQuendalModel::ReadProject(const QString& fileName, const TLines& lines, si
         const bool copied = IsRepeatedLine(lines, index);
         while (IsRepeatedLine(lines, index))
             ++index;
-        if (index + 1 >= lines.size())
+        // A start without lines creates nothing; a number line cut off by the end is none.
+        if (index >= lines.size())
             break;
         int number = 0;
         if (!ReadCellNumber(lines[index], number))

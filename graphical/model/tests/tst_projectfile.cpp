@@ -352,6 +352,8 @@ private slots:
             << noId << false << false;
         QTest::newRow("ID lower case") << version + "#CELL_START\r\nid=2\r\nNAME=x\r\n#CELL_END\r\n"
                                        << noId << false << false;
+        QTest::newRow("number line cut off")
+            << Damaged([](TLines&) {}) + "#CELL_START\r\nI" << noId << false << false;
         QTest::newRow("cell without its header") << Damaged([&](TLines& lines) {
             const auto at = Find(lines, "ID=2");
             lines.erase(at, at + 2);
@@ -616,8 +618,7 @@ private slots:
         const QByteArray head = "MIRELT Tavrissel plus - project file\r\nVersion=1.0\r\n1\r\n";
         // The last line of a file is not read.
         for (const auto& [text, cells] :
-             {std::tuple{sample.left(second + 13), 1}, std::tuple{sample.left(second + 14), 1},
-              std::tuple{head + "#TABLE_START", 0}}) {
+             {std::tuple{sample.left(second + 13), 1}, std::tuple{head + "#TABLE_START", 0}}) {
             platform::DialogRecorder recorder;
             TQuendalModel model;
             QVERIFY(Load(model, text, "ende.mtp"));
